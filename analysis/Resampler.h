@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+namespace tc
+{
+
+/** Windowed-sinc resampling of a mono block (Kaiser window, 512 interpolated phases).
+    Returns floor((count - 1) * toRate / fromRate) + 1 samples; an empty vector for
+    count <= 0, and a copy when the rates are equal. Samples outside the block count as
+    zero, so the ends fall off. Pure; safe on any thread. Throws std::bad_alloc only. */
+std::vector<float> resample (const float* samples, int count, double fromRate, double toRate);
+
+} // namespace tc

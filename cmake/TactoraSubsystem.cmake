@@ -1,0 +1,21 @@
+# One static library per subsystem folder, from every .cpp in it (sub-folders included).
+# A folder without sources yet becomes an interface library so the wiring stays the same.
+set(TACTORA_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers -Wno-unused-parameter)
+
+function(tc_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(x IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${x}")
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC tc_juce ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE ${TACTORA_WARNINGS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE tc_juce ${ARG_DEPS})
+  endif()
+endfunction()

@@ -76,7 +76,7 @@ juce::String substitute (const juce::String& text, std::initializer_list<const j
 
         if (c == '%' && next >= '1' && next < (juce::juce_wchar) ('1' + count))
         {
-            out += *values.begin()[next - '1'];
+            out += *(values.begin()[next - '1']);
             ++p;
         }
         else

@@ -18,8 +18,8 @@ struct OutputWatcherOptions
 {
     /** How often the probe looks. */
     int intervalMs = 1500;
-    /** Text that changes whenever the devices may have changed; runs on the watcher's
-        thread. Empty: the system's own (the sound cards the kernel lists). */
+    /** Text that changes whenever the devices may have changed; runs once when the watcher
+        is made, then on the watcher's thread. Empty: the system's own (the sound cards the kernel lists). */
     std::function<juce::String()> probe;
     /** A fresh instance of the named device type, or nullptr when it cannot be made.
         Empty: the system's own (ALSA). */

@@ -60,6 +60,8 @@ public:
             options.makeType = systemType;
         if (auto* type = manager.getCurrentDeviceTypeObject())
             last = snapshotOf (*type);
+        // The first look happens here, so a change made right after creation is not missed.
+        seen = options.probe();
         self = this;
         startThread();
     }
@@ -73,7 +75,6 @@ public:
 private:
     void run() override
     {
-        auto seen = options.probe();
         while (! threadShouldExit())
         {
             wait (options.intervalMs);
@@ -127,6 +128,7 @@ private:
     juce::AudioDeviceManager& manager;
     const Callbacks callbacks;
     Options options;
+    juce::String seen;                              // the watcher's thread, after construction
     Snapshot last;                                  // message thread
     juce::WeakReference<LinuxOutputWatcher> self;   // made before the thread starts; copied there
 

@@ -269,6 +269,7 @@ TEST (ExportFolder, MusicFolderFromUserDirs)
 
     const auto tmpHome = tc::test::temporaryHome();
     const auto dirs = tmpHome.getChildFile ("config/user-dirs.dirs");
+    dirs.getParentDirectory().createDirectory();
     ASSERT_TRUE (dirs.replaceWithText ("XDG_MUSIC_DIR=\"$HOME/Klang\"\n"));
     EXPECT_EQ (tc::defaultExportFolder(), tmpHome.getChildFile ("Klang/Tactora"));
     dirs.deleteFile();

@@ -795,6 +795,9 @@ const TranslationRow rows[] = {
       "No se pudo conectar con el servidor de actualizaciones. Inténtalo de nuevo más tarde.",
       "无法连接更新服务器。请稍后再试。",
       "アップデートサーバーに接続できませんでした。しばらくしてからもう一度お試しください。" },
+    { "This address cannot be opened: %1", "No se puede abrir esta dirección: %1", "无法打开此地址：%1", "このアドレスは開けません：%1" },
+    { "Could not start xdg-open to open %1", "No se pudo iniciar xdg-open para abrir %1", "无法启动 xdg-open 来打开 %1",
+      "%1 を開くための xdg-open を起動できませんでした" },
 };
 } // namespace
 

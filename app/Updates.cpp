@@ -141,7 +141,7 @@ juce::String message (Action action)
     if (action == Action::tellLatest)
         return tr ("You have the latest version of Tactora (%1).", runningVersion());
     if (action == Action::tellUnreachable)
-        return tr ("The update server (%1) could not be reached. Please try again later.", host());
+        return tr ("Couldn't reach the update server. Please try again later.");
     return {};
 }
 

@@ -31,7 +31,7 @@ struct FakeSystem
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    FakeDevice (const juce::String& name, FakeSystem& s) : juce::AudioIODevice (name, "Fake"), system (s) {}
+    FakeDevice (const juce::String& deviceName, FakeSystem& s) : juce::AudioIODevice (deviceName, "Fake"), system (s) {}
 
     juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
     juce::StringArray getInputChannelNames() override { return {}; }

@@ -106,7 +106,9 @@ TEST (SettingsKeys, DefaultsValidationAndRoundTrip)
         const auto reloaded = tc::detail::makeSettingsStore (tc::settingsFile());
         EXPECT_DOUBLE_EQ (c.read (*reloaded), c.expected);
         if (c.stored)
+        {
             EXPECT_EQ (reloaded->getValue (c.key), juce::String (*c.stored));
+        }
     }
     store.clear();
     store.saveIfNeeded();

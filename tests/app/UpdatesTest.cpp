@@ -133,7 +133,7 @@ TEST (UpdatesDecide, TheResult)
             << c.ok << " " << c.version << " " << c.skipped << " " << c.manual;
 
     EXPECT_TRUE (u::message (u::Action::tellLatest).contains (running));
-    EXPECT_TRUE (u::message (u::Action::tellUnreachable).contains (u::host()));
+    EXPECT_EQ (u::message (u::Action::tellUnreachable), "Couldn't reach the update server. Please try again later.");
 }
 
 TEST (UpdatesOpen, OnlyHttpsOnTheUpdateHost)

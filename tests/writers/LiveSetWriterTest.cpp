@@ -1,6 +1,7 @@
 #include "writers/LiveSetWriter.h"
 
 #include "writers/ArrangementLayout.h"
+#include "writers/LiveSchema.h"
 #include "writers/LiveSetWriterDetail.h"
 #include "writers/LiveXml.h"
 #include "writers/WriterFixtures.h"
@@ -495,4 +496,72 @@ TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
     // And a working write replaces the old set.
     ASSERT_TRUE (tc::writeLiveSet (out, { good }, 120, 0, 4).wasOk());
     EXPECT_NE (readSet (out), nullptr);
+}
+
+TEST (LiveSetWriter, ElementsMatchSetsSavedByLive)
+{
+    const auto refDir = juce::File (TACTORA_SOURCE_DIR).getParentDirectory().getChildFile ("shared/reference/live12");
+    if (! refDir.isDirectory())
+        GTEST_SKIP() << "no sets saved by Live at " << refDir.getFullPathName();
+    std::vector<std::unique_ptr<juce::XmlElement>> references;
+    for (const auto& f : refDir.findChildFiles (juce::File::findFiles, false, "*.als"))
+        if (auto xml = readSet (f))
+            references.push_back (std::move (xml));
+    ASSERT_FALSE (references.empty());
+
+    SetFolder folder;
+    const auto out = folder.dir.getChildFile ("set.als");
+    ASSERT_TRUE (tc::writeLiveSet (out, { song (folder.audio ("s.wav")), speech (folder.audio ("t.wav")) }, 120, 0, 4).wasOk());
+    auto ours = readSet (out);
+    ASSERT_NE (ours, nullptr);
+    EXPECT_EQ (ours->getStringAttribute ("MajorVersion"), references.front()->getStringAttribute ("MajorVersion"));
+
+    using namespace tc::live;
+    const juce::String track = juce::String (liveSet) + "/" + tracks + "/" + audioTrack + "/";
+    const juce::String clip = track + arrangementClip + "/";
+    const juce::String main = juce::String (liveSet) + "/" + mainTrack + "/";
+    const juce::String envelope = main + "AutomationEnvelopes/Envelopes/" + automationEnvelope + "/";
+    const juce::String transportPath = juce::String (liveSet) + "/" + transport + "/";
+    const juce::String loopPath = clip + loop + "/";
+    const juce::String fileRefPath = clip + fileRef + "/";
+    const juce::String samplePath = clip + sampleRef + "/";
+
+    const juce::StringArray paths {
+        juce::String (liveSet) + "/" + nextPointeeId, track + trackEffectiveName, track + trackUserName, track + trackFirstClipName,
+        track + color, track + speakerManual, track + volumeManual, clip.dropLastCharacters (1),
+        main + tempo + "/" + manual, main + tempo + "/" + automationTarget,
+        main + timeSignature + "/" + manual, main + timeSignature + "/" + automationTarget,
+        envelope + envelopeTargetPointee, envelope + automationEvents,
+        transportPath + loopOn, transportPath + loopStart, transportPath + loopLength, transportPath + currentTime,
+        clip + currentStart, clip + currentEnd, loopPath + loopStart, loopPath + loopEnd, loopPath + startRelative,
+        loopPath + loopOn, loopPath + outMarker, loopPath + hiddenLoopStart, loopPath + hiddenLoopEnd, clip + name,
+        clip + color, clip + clipNumerator, clip + clipDenominator, clip + leftTime, clip + rightTime, clip + anchorTime,
+        clip + otherTime, clip + isWarped, clip + warpMode, clip + sampleVolume, clip + markersGenerated,
+        clip + isSongTempoLeader, clip + warpMarkers, clip + warpMarkers + "/" + warpMarker,
+        fileRefPath + relativePathType, fileRefPath + relativePath, fileRefPath + path, fileRefPath + type,
+        fileRefPath + originalFileSize, fileRefPath + originalCrc, samplePath + lastModDate, samplePath + defaultDuration,
+        samplePath + defaultSampleRate, samplePath + samplesToAutoWarp,
+    };
+
+    const auto attributes = [] (juce::XmlElement* e) {
+        juce::StringArray names;
+        for (int i = 0; i < e->getNumAttributes(); ++i)
+            names.add (e->getAttributeName (i));
+        return names.joinIntoString (" ");
+    };
+    for (const auto& p : paths)
+    {
+        auto* mine = tc::at (ours.get(), p);
+        ASSERT_NE (mine, nullptr) << p;
+        int found = 0;
+        for (auto& reference : references)
+            if (auto* theirs = tc::at (reference.get(), p))
+            {
+                ++found;
+                // Tags must be spelled as Live spells them, not only match ignoring case.
+                EXPECT_EQ (mine->getTagName(), theirs->getTagName()) << p;
+                EXPECT_EQ (attributes (mine), attributes (theirs)) << p;
+            }
+        EXPECT_GT (found, 0) << p << " is in no set saved by Live";
+    }
 }

@@ -41,6 +41,16 @@ struct SetFolder
         return f;
     }
 
+    /** A 4/4 clip of 16 beats from its 1 playing a file of the folder. */
+    tc::ClipSpec plainClip() const
+    {
+        auto clip = clipFromTo (0, 16);
+        clip.file = audio ("a.wav");
+        return clip;
+    }
+
+    juce::File set() const { return dir.getChildFile ("set.als"); }
+
     /** Files in the folder other than the audio and the set: temporaries left behind. */
     juce::StringArray strays() const
     {
@@ -166,7 +176,7 @@ TEST (LiveSetWriter, ThreeClipsReadBackConsistent)
     SetFolder folder;
     const std::vector<tc::ClipSpec> clips { song (folder.audio ("song.wav")), waltz (folder.audio ("waltz.wav")),
                                             speech (folder.audio ("talk.wav")) };
-    const auto out = folder.dir.getChildFile ("set.als");
+    const auto out = folder.set();
     const auto result = tc::writeLiveSet (out, clips, 123.456, 2, 0);
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_TRUE (folder.strays().isEmpty()) << folder.strays().joinIntoString (",");
@@ -287,10 +297,8 @@ TEST (LiveSetWriter, ThreeClipsReadBackConsistent)
 TEST (LiveSetWriter, MixedMetersMakeEnumEvents)
 {
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
-
-    auto four = clipFromTo (0, 16);
-    four.file = folder.audio ("a.wav");
+    const auto out = folder.set();
+    const auto four = folder.plainClip();
     auto three = four;
     three.beatsPerBar = 3;
     ASSERT_TRUE (tc::writeLiveSet (out, { four, three, four }, 120, 0, 0).wasOk());
@@ -320,9 +328,8 @@ TEST (LiveSetWriter, MixedMetersMakeEnumEvents)
 TEST (LiveSetWriter, TrackFlagsAndTempoText)
 {
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
-    auto plain = clipFromTo (0, 16);
-    plain.file = folder.audio ("a.wav");
+    const auto out = folder.set();
+    const auto plain = folder.plainClip();
     auto muted = plain;
     muted.muted = true;
     muted.volume = 0.5;
@@ -353,7 +360,7 @@ TEST (LiveSetWriter, TrackFlagsAndTempoText)
 TEST (LiveSetWriter, NoClipsKeepsOnlyTheReturnTracks)
 {
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
+    const auto out = folder.set();
     ASSERT_TRUE (tc::writeLiveSet (out, {}, 120, 0, 4).wasOk());
     auto root = readSet (out);
     EXPECT_TRUE (audioTracks (*root).empty());
@@ -366,9 +373,8 @@ TEST (LiveSetWriter, NoClipsKeepsOnlyTheReturnTracks)
 TEST (LiveSetWriter, RefusesBadClipsBeforeWritingAnything)
 {
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
-    auto good = clipFromTo (0, 16);
-    good.file = folder.audio ("a.wav");
+    const auto out = folder.set();
+    const auto good = folder.plainClip();
 
     const struct
     {
@@ -409,9 +415,8 @@ TEST (LiveSetWriter, RefusesBadClipsBeforeWritingAnything)
 TEST (LiveSetWriter, DamagedTemplatesAreClearErrors)
 {
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
-    auto good = clipFromTo (0, 16);
-    good.file = folder.audio ("a.wav");
+    const auto out = folder.set();
+    const auto good = folder.plainClip();
     const auto xml = templateText();
 
     /** The template without the first element of a tag (and everything inside it). */
@@ -460,9 +465,8 @@ TEST (LiveSetWriter, DamagedTemplatesAreClearErrors)
 TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
 {
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
-    auto good = clipFromTo (0, 16);
-    good.file = folder.audio ("a.wav");
+    const auto out = folder.set();
+    const auto good = folder.plainClip();
     ASSERT_TRUE (out.replaceWithText ("the old set"));
     const auto cantWrite = "Can't write " + out.getFullPathName();
 
@@ -510,7 +514,7 @@ TEST (LiveSetWriter, ElementsMatchSetsSavedByLive)
     ASSERT_FALSE (references.empty());
 
     SetFolder folder;
-    const auto out = folder.dir.getChildFile ("set.als");
+    const auto out = folder.set();
     ASSERT_TRUE (tc::writeLiveSet (out, { song (folder.audio ("s.wav")), speech (folder.audio ("t.wav")) }, 120, 0, 4).wasOk());
     auto ours = readSet (out);
     ASSERT_NE (ours, nullptr);

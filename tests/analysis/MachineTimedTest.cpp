@@ -15,28 +15,9 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-// A recording with clicks at the given times, and the model's beats snapped onto them as
-// the attack alignment hands them over.
-struct Snapped
+syn::SnappedClicks snappedOnto (const std::vector<double>& clickTimes)
 {
-    std::vector<float> audio;
-    std::vector<double> beats;
-    std::vector<bool> flags;
-};
-
-Snapped snappedOnto (const std::vector<double>& clickTimes)
-{
-    Snapped s;
-    syn::ClickOptions o;
-    o.sampleRate = rate;
-    o.noise = 0.002;
-    s.audio = syn::clicks (clickTimes, o);
-    // The model's beats wander a few ms around the clicks.
-    syn::Random random (5);
-    for (const double t : clickTimes)
-        s.beats.push_back (t + random.uniform (-0.006, 0.006));
-    snapToOnsets (s.beats, s.audio, rate, &s.flags, 0.015);
-    return s;
+    return syn::snappedClicks (clickTimes, rate);
 }
 
 double largestGap (const std::vector<double>& a, const std::vector<double>& b)
@@ -51,7 +32,7 @@ double largestGap (const std::vector<double>& a, const std::vector<double>& b)
 TEST (MachineTimed, AnExactLoopIsOneLine)
 {
     const auto clicks = syn::steadyBeats (120, 200, 1.0);
-    Snapped s = snappedOnto (clicks);
+    auto s = snappedOnto (clicks);
     std::string text;
     bool oneLine = false;
 
@@ -69,7 +50,7 @@ TEST (MachineTimed, ATempoStepGivesTwoPieces)
 {
     // 120 to 122 BPM: a 1.6 % step, clear of the 3 % a piece may differ from the median.
     const auto clicks = syn::tempoStep (120, 120, 122, 120, 1.0);
-    Snapped s = snappedOnto (clicks);
+    auto s = snappedOnto (clicks);
     std::string text;
     bool oneLine = true;
 
@@ -84,7 +65,7 @@ TEST (MachineTimed, AHumanPerformanceIsNot)
 {
     // Tempo wandering and every hit 9 ms off on average.
     const auto clicks = syn::liveDrummer (120, 200, 1.0, 0.009, 0.004, 3);
-    Snapped s = snappedOnto (clicks);
+    auto s = snappedOnto (clicks);
     const auto before = s.beats;
     std::string text;
     bool oneLine = true;
@@ -101,7 +82,7 @@ TEST (MachineTimed, AHumanPerformanceIsNot)
 TEST (MachineTimed, ShortListsAndMismatchedFlagsAreLeftAlone)
 {
     const auto clicks = syn::steadyBeats (120, 64, 1.0);
-    Snapped s = snappedOnto (clicks);
+    auto s = snappedOnto (clicks);
 
     struct Case
     {
@@ -153,7 +134,7 @@ TEST (MachineTimed, TooFewAttacksForALineOrPieces)
 TEST (OnTheMusic, CountsHitsAndMissedRuns)
 {
     const auto clicks = syn::steadyBeats (120, 40, 1.0);
-    Snapped s = snappedOnto (clicks);
+    auto s = snappedOnto (clicks);
     ASSERT_EQ (std::count (s.flags.begin(), s.flags.end(), true), 40);
 
     const MusicHits on = onTheMusic (clicks, s.flags, s.audio, rate);

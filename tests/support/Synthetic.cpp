@@ -1,5 +1,7 @@
 #include "support/Synthetic.h"
 
+#include "analysis/TrackingPrimitives.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,6 +147,20 @@ std::vector<float> downbeatCurve (const std::vector<double>& beats, int beatsPer
         heights.push_back (position == 0 ? strong : weak);
     }
     return logitBumps (beats, heights, frameCount);
+}
+
+SnappedClicks snappedClicks (const std::vector<double>& clickTimes, double sampleRate, double wander, uint64_t seed)
+{
+    SnappedClicks s;
+    ClickOptions o;
+    o.sampleRate = sampleRate;
+    o.noise = 0.002;
+    s.audio = clicks (clickTimes, o);
+    Random random (seed);
+    for (const double t : clickTimes)
+        s.beats.push_back (t + random.uniform (-wander, wander));
+    tc::detail::snapToOnsets (s.beats, s.audio, sampleRate, &s.flags, 0.015);
+    return s;
 }
 
 } // namespace tc::synthetic

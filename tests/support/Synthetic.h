@@ -72,4 +72,16 @@ std::vector<float> logitBumps (const std::vector<double>& times, const std::vect
 std::vector<float> downbeatCurve (const std::vector<double>& beats, int beatsPerBar, int first, int frameCount,
                                   double strong = 4.0, double weak = -4.0);
 
+/** A click track (quiet noise under it) and model beats that wander up to +-wander seconds
+    around the clicks, snapped onto them within 15 ms as the attack alignment does. */
+struct SnappedClicks
+{
+    std::vector<float> audio;
+    std::vector<double> beats;
+    std::vector<bool> flags;
+};
+
+SnappedClicks snappedClicks (const std::vector<double>& clickTimes, double sampleRate, double wander = 0.006,
+                             uint64_t seed = 5);
+
 } // namespace tc::synthetic

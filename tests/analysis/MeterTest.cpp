@@ -28,7 +28,8 @@ Track barsOf (int beatsPerBar, int count)
 }
 
 // Logits near 0, where the logistic is close to linear: a small wave every 3 beats buried
-// in random per-beat strength (r(3) near 0.1, far below 0.3).
+// in random per-beat strength: r(3) + r(6) beats r(4) + r(8) by more than 0.5, but r(3)
+// is 0.18, well below the 0.3 a meter of 3 needs.
 Track weakWaltz (int count)
 {
     Track t;

@@ -15,15 +15,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-std::vector<float> clickAudio (const std::vector<double>& times, double seconds = 0.0)
-{
-    syn::ClickOptions o;
-    o.sampleRate = rate;
-    o.noise = 0.002;
-    o.seconds = seconds;
-    return syn::clicks (times, o);
-}
-
 double largestGap (const std::vector<double>& a, const std::vector<double>& b)
 {
     double gap = 0.0;
@@ -58,7 +49,7 @@ TEST (OnTheAttacks, ConstantLagIsNotedAndTakenOut)
     };
     for (const auto& c : cases)
     {
-        const auto audio = clickAudio (c.clicks);
+        const auto audio = syn::quietClicks (c.clicks, rate);
         std::vector<std::string> notes { "before" };
         const AttackPath path = onTheAttacks (syn::shifted (c.clicks, c.modelOffset), audio, rate, notes);
 
@@ -98,7 +89,7 @@ TEST (OnTheAttacks, NoLagMeasureUnder32Beats)
 {
     const auto clicks = syn::steadyBeats (120, 31, 1.0);
     std::vector<std::string> notes;
-    const AttackPath path = onTheAttacks (syn::shifted (clicks, 0.02), clickAudio (clicks), rate, notes);
+    const AttackPath path = onTheAttacks (syn::shifted (clicks, 0.02), syn::quietClicks (clicks, rate), rate, notes);
     EXPECT_TRUE (notes.empty());
     EXPECT_EQ (path.pieces, 0);
     EXPECT_EQ (path.text, "0 attacks on one line; pieces: 0 clean attacks");
@@ -108,7 +99,7 @@ TEST (OnTheAttacks, NoLagMeasureUnder32Beats)
 TEST (OnTheAttacks, SameInputsSamePath)
 {
     const auto clicks = syn::liveDrummer (118, 120, 0.7, 0.008, 0.003, 9);
-    const auto audio = clickAudio (clicks);
+    const auto audio = syn::quietClicks (clicks, rate);
     std::vector<std::string> a, b;
     const AttackPath first = onTheAttacks (syn::shifted (clicks, 0.012), audio, rate, a);
     const AttackPath second = onTheAttacks (syn::shifted (clicks, 0.012), audio, rate, b);
@@ -146,7 +137,7 @@ Slipped slipped (int from, int to, bool clicksFollowTheBeats)
         if (! lost || clicksFollowTheBeats)
             clicks.push_back (s.beats[(size_t) i]);
     }
-    s.audio = clickAudio (clicks, 66.0);
+    s.audio = syn::quietClicks (clicks, rate, 66.0);
     return s;
 }
 } // namespace
@@ -226,7 +217,7 @@ TEST (OnTheAttacks, CarriesALostStretchOffTheClock)
     }
 
     std::vector<std::string> notes;
-    const AttackPath path = onTheAttacks (model, clickAudio (clicks, 62.0), rate, notes);
+    const AttackPath path = onTheAttacks (model, syn::quietClicks (clicks, rate, 62.0), rate, notes);
     EXPECT_TRUE (path.carried);
     EXPECT_EQ (path.pieces, 0);
     EXPECT_FALSE (path.text.empty());
@@ -257,5 +248,5 @@ TEST (GridHits, QuarterPositionsOnAttacks)
         { "none", beats, {}, 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (gridHits (c.times, clickAudio (c.clicks, 10.0), rate), c.expected) << c.name;
+        EXPECT_EQ (gridHits (c.times, syn::quietClicks (c.clicks, rate, 10.0), rate), c.expected) << c.name;
 }

@@ -118,9 +118,7 @@ TEST (MachineTimed, TooFewAttacksForALineOrPieces)
     std::vector<double> clicks;
     for (size_t i = 0; i < grid.size(); i += 7)
         clicks.push_back (grid[i]);
-    syn::ClickOptions o;
-    o.noise = 0.002;
-    const auto audio = syn::clicks (clicks, o, {});
+    const auto audio = syn::quietClicks (clicks, rate);
     auto beats = grid;
     std::vector<bool> flags;
     snapToOnsets (beats, audio, rate, &flags, 0.015);

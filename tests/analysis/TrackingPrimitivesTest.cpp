@@ -14,14 +14,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-std::vector<float> quietClicks (const std::vector<double>& times, double seconds = 0.0)
-{
-    syn::ClickOptions o;
-    o.sampleRate = rate;
-    o.noise = 0.002;
-    o.seconds = seconds;
-    return syn::clicks (times, o);
-}
 } // namespace
 
 TEST (BeatsTempo, LinesAndSkips)
@@ -89,7 +81,7 @@ TEST (Median, OddEvenEmpty)
 TEST (SnapToOnsets, MovesBeatsOntoClicksAndOnlyThere)
 {
     const auto clickTimes = syn::steadyBeats (120, 12, 1.0);
-    const auto audio = quietClicks (clickTimes);
+    const auto audio = syn::quietClicks (clickTimes, rate);
 
     struct Case
     {
@@ -128,7 +120,7 @@ TEST (SnapToOnsets, LeavesUniformNoiseAndTheEndsAlone)
 
     // Clicks right at the ends, with beats on them: no room for the frames.
     const std::vector<double> ends { 0.01, 0.9995 * 2.0 };
-    const auto audio = quietClicks (ends, 2.0);
+    const auto audio = syn::quietClicks (ends, rate, 2.0);
     std::vector<double> atEnds { 0.015, 1.98, -1.0, 1e300, std::nan ("") };
     snapToOnsets (atEnds, audio, rate, &snapped, 0.015);
     EXPECT_EQ (snapped, std::vector<bool> (5, false));
@@ -161,7 +153,7 @@ TEST (SnapToOnsets, LowSampleRatesStayInsideTheTransform)
 TEST (OnsetCurve, PeaksAtClicks)
 {
     const auto clickTimes = syn::steadyBeats (100, 8, 0.5);
-    const auto audio = quietClicks (clickTimes);
+    const auto audio = syn::quietClicks (clickTimes, rate);
     const auto curve = onsetCurve (audio, rate);
 
     ASSERT_FALSE (curve.empty());

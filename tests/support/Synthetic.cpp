@@ -71,6 +71,15 @@ std::vector<float> clicks (const std::vector<double>& times, const ClickOptions&
     return out;
 }
 
+std::vector<float> quietClicks (const std::vector<double>& times, double sampleRate, double seconds)
+{
+    ClickOptions o;
+    o.sampleRate = sampleRate;
+    o.noise = 0.002;
+    o.seconds = seconds;
+    return clicks (times, o);
+}
+
 std::vector<double> steadyBeats (double bpm, int count, double start)
 {
     std::vector<double> beats;
@@ -152,10 +161,7 @@ std::vector<float> downbeatCurve (const std::vector<double>& beats, int beatsPer
 SnappedClicks snappedClicks (const std::vector<double>& clickTimes, double sampleRate, double wander, uint64_t seed)
 {
     SnappedClicks s;
-    ClickOptions o;
-    o.sampleRate = sampleRate;
-    o.noise = 0.002;
-    s.audio = clicks (clickTimes, o);
+    s.audio = quietClicks (clickTimes, sampleRate);
     Random random (seed);
     for (const double t : clickTimes)
         s.beats.push_back (t + random.uniform (-wander, wander));

@@ -42,6 +42,9 @@ struct ClickOptions
 std::vector<float> clicks (const std::vector<double>& times, const ClickOptions& options,
                            const std::vector<float>& gains = {});
 
+/** Full-scale clicks over quiet noise (RMS 0.002): what most tracking tests listen to. */
+std::vector<float> quietClicks (const std::vector<double>& times, double sampleRate, double seconds = 0.0);
+
 /** White noise of the given RMS. */
 std::vector<float> noise (double seconds, double sampleRate, double rms, uint64_t seed);
 

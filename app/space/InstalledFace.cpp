@@ -34,12 +34,14 @@ public:
     {
         juce::Path path;
         float advance = 0.0f;
-        if (outline (c, path, advance))
+        if (outline (c, path, advance, scale))
         {
             addGlyph (c, path, advance);
             return true;
         }
-        if (auto* other = dynamic_cast<FreeTypeFace*> (fallback.get()); other != nullptr && other->outline (c, path, advance))
+        // Borrowed glyphs keep the em size of this face, as text set in one size would.
+        if (auto* other = dynamic_cast<FreeTypeFace*> (fallback.get());
+            other != nullptr && other->outline (c, path, advance, scale * (float) face->units_per_EM / (float) other->face->units_per_EM))
         {
             addGlyph (c, path, advance);
             return true;
@@ -61,7 +63,7 @@ private:
                                 ? FT_New_Face (library, file.getFullPathName().toRawUTF8(), index, &face)
                                 : FT_New_Memory_Face (library, (const FT_Byte*) data.getData(), (FT_Long) data.getSize(), 0, &face);
         if (opened != 0 || face == nullptr || (face->face_flags & FT_FACE_FLAG_SCALABLE) == 0
-            || face->ascender - face->descender <= 0)
+            || face->ascender - face->descender <= 0 || face->units_per_EM == 0)
             return false;
         FT_Select_Charmap (face, FT_ENCODING_UNICODE);
         scale = 1.0f / (float) (face->ascender - face->descender);
@@ -69,8 +71,8 @@ private:
         return true;
     }
 
-    // A glyph's outline normalised to a height of 1, baseline at 0, y downwards.
-    bool outline (juce::juce_wchar c, juce::Path& path, float& advance)
+    // A glyph's outline in font units times `unit`, baseline at 0, y downwards.
+    bool outline (juce::juce_wchar c, juce::Path& path, float& advance, float unit)
     {
         const auto index = FT_Get_Char_Index (face, (FT_ULong) c);
         if (index == 0 && c != 0)
@@ -85,7 +87,7 @@ private:
             float scale;
             bool open = false;
             juce::Point<float> at (const FT_Vector* v) const { return { scale * (float) v->x, -scale * (float) v->y }; }
-        } sink { path, scale };
+        } sink { path, unit };
 
         FT_Outline_Funcs funcs {};
         funcs.move_to = [] (const FT_Vector* to, void* user)
@@ -121,7 +123,7 @@ private:
         if (sink.open)
             path.closeSubPath();
         path.setUsingNonZeroWinding (face->glyph->outline.flags & FT_OUTLINE_EVEN_ODD_FILL ? false : true);
-        advance = scale * (float) face->glyph->metrics.horiAdvance;
+        advance = unit * (float) face->glyph->metrics.horiAdvance;
         return true;
     }
 

@@ -42,7 +42,7 @@ void label (juce::Graphics& g, const juce::String& text, float x, float y)
 {
     g.setColour (colours::dim);
     g.setFont (font (11.0f));
-    g.drawText (text, juce::Rectangle<float> (x, y, 220.0f, 14.0f), juce::Justification::centredLeft, false);
+    g.drawText (text, juce::Rectangle<float> (x, y, 1100.0f, 14.0f), juce::Justification::centredLeft, false);
 }
 
 void paintAt (juce::Graphics& g, juce::Component& c, int x, int y)
@@ -145,7 +145,7 @@ juce::Image buttons (int language, LookAndFeel& look)
     for (int k = 0; k < 3; ++k)
     {
         const int w = k == 1 ? 110 : 150, h = k == 1 ? 110 : 48;
-        const int y = 30 + k * 140;
+        const int y = 30 + k * 160;
         label (g, juce::String (kinds[k]) + (k == 0 ? " (no colour of its own)" : " (own colour)"), 10, (float) y - 20);
         for (int s = 0; s < 7; ++s)
         {
@@ -167,7 +167,7 @@ juce::Image buttons (int language, LookAndFeel& look)
         }
     }
 
-    label (g, "small sizes: key 40x20, 24x14, 8x8; engage 40, 20; launch 60x24, 14x14; captions that shrink", 10, 460);
+    label (g, "small sizes: key 40x20, 24x14, 8x8; engage 40, 20; launch 60x24, 14x14; captions that shrink", 10, 510);
     struct Small
     {
         const char* kind;
@@ -188,11 +188,11 @@ juce::Image buttons (int language, LookAndFeel& look)
         b.getProperties().set ("kind", s.kind);
         b.setToggleState (s.on, juce::dontSendNotification);
         b.setBounds (0, 0, s.w, s.h);
-        paintAt (g, b, x, 480);
+        paintAt (g, b, x, 530);
         x += s.w + 14;
     }
 
-    label (g, "an unknown kind draws as key; kind 'key' set to amber and to the marker colour look alike", 10, 560);
+    label (g, "an unknown kind draws as key; kind 'key' set to amber and to the marker colour look alike", 10, 600);
     x = 10;
     for (const auto& [kind, colour] : { std::pair<const char*, juce::Colour> { "dial", juce::Colour (0xCC1D2024) },
                                         { "key", juce::Colour (0xFFFFB347) }, { "key", juce::Colour (0xCC1D2024) } })
@@ -203,7 +203,7 @@ juce::Image buttons (int language, LookAndFeel& look)
         b.setColour (juce::TextButton::buttonColourId, colour);
         b.setToggleState (true, juce::dontSendNotification);
         b.setBounds (0, 0, 150, 48);
-        paintAt (g, b, x, 580);
+        paintAt (g, b, x, 620);
         x += 165;
     }
     return image;
@@ -226,7 +226,7 @@ juce::Image controls (int language, LookAndFeel& look)
     const Toggle toggles[] = { { false, false, false, 220, &settings }, { true, false, false, 220, &settings },
                                { true, true, false, 220, &settings }, { false, false, true, 220, &settings },
                                { true, false, false, 30, &settings }, { true, false, false, 160, &question } };
-    int x = 10;
+    int x = 10, toggleY = 30;
     for (const auto& t : toggles)
     {
         juce::ToggleButton b (say (*t.caption, language));
@@ -237,73 +237,66 @@ juce::Image controls (int language, LookAndFeel& look)
         if (t.disabled)
             disabledParent.addAndMakeVisible (b);
         b.setBounds (0, 0, t.w, 44);
-        paintAt (g, b, x, 30);
+        paintAt (g, b, x, toggleY);
         disabledParent.removeChildComponent (&b);
         x += t.w + 10;
-        if (x > 900)
+        if (x > 700)
+        {
             x = 10;
+            toggleY += 50;
+        }
     }
 
     label (g, "sliders at 0, 0.5 and 1; vertical style drawn as a bar; narrow", 10, 130);
-    int y = 150;
-    for (const auto v : { 0.0, 0.5, 1.0 })
+    struct SliderCase
     {
-        juce::Slider s (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        juce::Slider::SliderStyle style;
+        double value;
+        int w, h, x, y;
+    };
+    const SliderCase sliders[] = { { juce::Slider::LinearHorizontal, 0.0, 300, 40, 10, 150 },
+                                   { juce::Slider::LinearHorizontal, 0.5, 300, 40, 10, 200 },
+                                   { juce::Slider::LinearHorizontal, 1.0, 300, 40, 10, 250 },
+                                   { juce::Slider::LinearVertical, 0.3, 60, 120, 340, 150 },
+                                   { juce::Slider::LinearHorizontal, 0.5, 40, 30, 420, 150 } };
+    for (const auto& c : sliders)
+    {
+        juce::Slider s (c.style, juce::Slider::NoTextBox);
         s.setLookAndFeel (&look);
         s.setRange (0.0, 1.0);
-        s.setValue (v, juce::dontSendNotification);
-        s.setBounds (0, 0, 300, 40);
-        paintAt (g, s, 10, y);
-        y += 50;
-    }
-    {
-        juce::Slider s (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
-        s.setLookAndFeel (&look);
-        s.setRange (0.0, 1.0);
-        s.setValue (0.3, juce::dontSendNotification);
-        s.setBounds (0, 0, 60, 120);
-        paintAt (g, s, 340, 150);
-        juce::Slider narrow (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-        narrow.setLookAndFeel (&look);
-        narrow.setRange (0.0, 1.0);
-        narrow.setValue (0.5, juce::dontSendNotification);
-        narrow.setBounds (0, 0, 40, 30);
-        paintAt (g, narrow, 420, 150);
+        s.setValue (c.value, juce::dontSendNotification);
+        s.setBounds (0, 0, c.w, c.h);
+        paintAt (g, s, c.x, c.y);
     }
 
     label (g, "OneButton earlier / later: normal, highlighted, down, narrow 14 px; GearButton", 10, 310);
+    // States 0 to 3: normal, highlighted, down, then at its narrow size.
     x = 10;
-    for (const auto earlier : { true, false })
-        for (int s = 0; s < 4; ++s)
-        {
-            OneButton b (earlier ? "THE 1 EARLIER" : "THE 1 LATER", earlier);
-            b.setLookAndFeel (&look);
-            b.setBounds (0, 0, s == 3 ? 14 : 64, 40);
-            if (s == 1)
-                b.setState (juce::Button::buttonOver);
-            if (s == 2)
-                b.setState (juce::Button::buttonDown);
-            paintAt (g, b, x, 330);
-            x += b.getWidth() + 10;
-        }
-    for (int s = 0; s < 4; ++s)
+    const auto paintState = [&] (juce::Button& b, int state, int w, int h, int narrowW, int narrowH)
     {
-        GearButton b ("SETTINGS");
         b.setLookAndFeel (&look);
-        b.setBounds (0, 0, s == 3 ? 20 : 44, s == 3 ? 20 : 44);
-        if (s == 1)
-            b.setState (juce::Button::buttonOver);
-        if (s == 2)
-            b.setState (juce::Button::buttonDown);
+        b.setBounds (0, 0, state == 3 ? narrowW : w, state == 3 ? narrowH : h);
+        b.setState (state == 1 ? juce::Button::buttonOver : state == 2 ? juce::Button::buttonDown : juce::Button::buttonNormal);
         paintAt (g, b, x, 330);
         x += b.getWidth() + 10;
+    };
+    for (const auto earlier : { true, false })
+        for (int state = 0; state < 4; ++state)
+        {
+            OneButton b (earlier ? "THE 1 EARLIER" : "THE 1 LATER", earlier);
+            paintState (b, state, 64, 40, 14, 40);
+        }
+    for (int state = 0; state < 4; ++state)
+    {
+        GearButton b ("SETTINGS");
+        paintState (b, state, 44, 44, 20, 20);
     }
 
     label (g, "language menu: combo box and popup items (CJK names in every language)", 10, 400);
     juce::ComboBox combo;
     combo.setLookAndFeel (&look);
     combo.addItem ("English", 1);
-    combo.addItem ("Español", 2);
+    combo.addItem (juce::String::fromUTF8 ("Español"), 2);
     combo.addItem (juce::String::fromUTF8 ("中文"), 3);
     combo.addItem (juce::String::fromUTF8 ("日本語"), 4);
     combo.setSelectedId (language + 1, juce::dontSendNotification);
@@ -312,7 +305,7 @@ juce::Image controls (int language, LookAndFeel& look)
 
     g.setColour (juce::Colour (0xFF1D2024));
     g.fillRect (240, 420, 220, 130);
-    y = 424;
+    int y = 424;
     int id = 1;
     for (const auto* name : { "English", "Español", "中文", "日本語" })
     {

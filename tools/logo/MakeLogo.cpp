@@ -26,10 +26,10 @@ juce::Image drawMark (int size)
     g.strokePath (circle, juce::PathStrokeType (thickness));
 
     // One bar: the 1 tallest, the third beat a little taller than the off beats.
-    const float heights[] = { 0.36f, 0.2f, 0.27f, 0.2f };
+    const float heights[] = { 0.3f, 0.16f, 0.22f, 0.16f };
     const auto barW = s * 0.062f, gap = s * 0.052f;
     const auto totalW = 4.0f * barW + 3.0f * gap;
-    const auto baseY = c + s * 0.16f;
+    const auto baseY = c + s * 0.17f;
     for (int i = 0; i < 4; ++i)
     {
         const auto h = heights[i] * s;
@@ -41,7 +41,7 @@ juce::Image drawMark (int size)
     // The lamp above the 1.
     const auto lampR = s * 0.028f;
     const auto lampX = c - totalW * 0.5f + barW * 0.5f;
-    const auto lampY = baseY - heights[0] * s - s * 0.07f;
+    const auto lampY = baseY - heights[0] * s - s * 0.06f;
     g.setColour (juce::Colour (0x4C8FE07A));
     g.fillEllipse (lampX - 2.0f * lampR, lampY - 2.0f * lampR, 4.0f * lampR, 4.0f * lampR);
     g.setColour (juce::Colour (0xFF8FE07A));

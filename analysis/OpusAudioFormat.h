@@ -12,7 +12,7 @@ namespace tc
     readers may be created and used on different threads at once; one reader is used by
     one thread at a time. A stream that isn't a readable, seekable Opus file gives no
     reader. */
-class OpusAudioFormat final : public juce::AudioFormat
+class OpusAudioFormat : public juce::AudioFormat
 {
 public:
     OpusAudioFormat();

@@ -22,7 +22,7 @@ namespace tc
     another file or address. Corrupt or truncated input gives no reader, or a read that
     returns false; never a crash or a hang. Each reader owns its decoder: readers may be
     created and used on different threads at once, one reader by one thread at a time. */
-class SystemAudioFormat final : public juce::AudioFormat
+class SystemAudioFormat : public juce::AudioFormat
 {
 public:
     /** Lists readable file extensions without the leading "."; nullopt when it failed. */

@@ -179,12 +179,13 @@ inline std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, 
     return {};
 }
 
-/** A scratch folder deleted with the fixture. */
+/** A scratch folder deleted with the fixture; its name is unique across the test
+    processes ctest runs side by side. */
 struct ScratchFolder
 {
     ScratchFolder()
         : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("tactora-formats", "", false))
+                   .getChildFile ("tactora-formats-" + juce::Uuid().toString()))
     {
         dir.createDirectory();
     }

@@ -89,7 +89,6 @@ public:
         numChannels = (unsigned int) channels;
         lengthInSamples = total;
         scratch.resize ((size_t) (maxFrameSamples * channels));
-        ok = true;
     }
 
     ~OpusReader() override
@@ -97,8 +96,6 @@ public:
         if (file != nullptr)
             op_free (file);
     }
-
-    bool isOpen() const { return ok; }
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override
@@ -112,7 +109,7 @@ public:
         if (startSampleInFile != position)
         {
             if (op_pcm_seek (file, startSampleInFile) != 0)
-                return failFrom (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
+                return failRead (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
 
             position = startSampleInFile;
         }
@@ -135,7 +132,7 @@ public:
             {
                 // The decoder's position is unknown now; the next read seeks afresh.
                 position = -1;
-                return failFrom (destChannels, numDestChannels, startOffsetInDestBuffer + done,
+                return failRead (destChannels, numDestChannels, startOffsetInDestBuffer + done,
                                  numSamples - done);
             }
 
@@ -161,53 +158,21 @@ public:
     }
 
 private:
-    static bool failFrom (int* const* destChannels, int numDestChannels, int offset, int count)
-    {
-        for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                std::fill_n (destChannels[ch] + offset, count, 0);
-
-        return false;
-    }
-
     OggOpusFile* file = nullptr;
     std::vector<float> scratch;
     juce::int64 position = 0;
     bool mixedLinks = false;
-    bool ok = false;
 };
 } // namespace
 
-OpusAudioFormat::OpusAudioFormat() : juce::AudioFormat ("Opus file", ".opus") {}
+OpusAudioFormat::OpusAudioFormat() : ReadOnlyAudioFormat ("Opus file", ".opus") {}
 OpusAudioFormat::~OpusAudioFormat() = default;
 
 juce::Array<int> OpusAudioFormat::getPossibleSampleRates() { return { 48000 }; }
-juce::Array<int> OpusAudioFormat::getPossibleBitDepths() { return { 32 }; }
-bool OpusAudioFormat::canDoStereo() { return true; }
-bool OpusAudioFormat::canDoMono() { return true; }
-bool OpusAudioFormat::isCompressed() { return true; }
 
-juce::AudioFormatReader* OpusAudioFormat::createReaderFor (juce::InputStream* sourceStream,
-                                                           bool deleteStreamIfOpeningFails)
+std::unique_ptr<juce::AudioFormatReader> OpusAudioFormat::makeReader (juce::InputStream* in)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<OpusReader> (sourceStream);
-
-    if (reader->isOpen())
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
-}
-
-juce::AudioFormatWriter* OpusAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                                           const juce::StringPairArray&, int)
-{
-    return nullptr;
+    return std::make_unique<OpusReader> (in);
 }
 
 } // namespace tc

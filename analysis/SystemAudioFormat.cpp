@@ -314,10 +314,9 @@ class SystemReader final : public juce::AudioFormatReader
 public:
     explicit SystemReader (juce::InputStream* in) : juce::AudioFormatReader (in, systemFormatName)
     {
-        ok = countFrames() && rewind();
+        if (! (countFrames() && rewind()))
+            numChannels = 0;
     }
-
-    bool isOpen() const { return ok; }
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override
@@ -329,7 +328,7 @@ public:
             return true;
 
         if (! moveTo (startSampleInFile))
-            return fail (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
+            return failRead (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
 
         auto at = startSampleInFile;
         int done = 0;
@@ -337,7 +336,7 @@ public:
         while (done < numSamples)
         {
             if (at >= blockStart + blockLength && ! decodeBlock())
-                return fail (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
+                return failRead (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
 
             const auto from = (size_t) (at - blockStart);
             const auto count = (int) std::min<juce::int64> (numSamples - done, blockStart + blockLength - at);
@@ -540,22 +539,12 @@ private:
         return true;
     }
 
-    static bool fail (int* const* destChannels, int numDestChannels, int offset, int count)
-    {
-        for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                std::fill_n (destChannels[ch] + offset, count, 0);
-
-        return false;
-    }
-
     std::unique_ptr<Decoder> decoder; // null after an error: the next read starts afresh
     std::vector<float> block;          // the last decoded frame, planar
     juce::int64 blockStart = 0;
     int blockLength = 0;
     int64_t firstTimestamp = 0;
     bool timestampsExact = false;
-    bool ok = false;
 };
 } // namespace
 
@@ -595,7 +584,7 @@ juce::StringArray dotted (const SystemAudioFormat::ExtensionQuery& query)
 } // namespace
 
 SystemAudioFormat::SystemAudioFormat (const ExtensionQuery& query)
-    : juce::AudioFormat (systemFormatName, dotted (query))
+    : ReadOnlyAudioFormat (systemFormatName, dotted (query))
 {
     quietenFfmpeg();
 }
@@ -603,32 +592,10 @@ SystemAudioFormat::SystemAudioFormat (const ExtensionQuery& query)
 SystemAudioFormat::~SystemAudioFormat() = default;
 
 juce::Array<int> SystemAudioFormat::getPossibleSampleRates() { return {}; }
-juce::Array<int> SystemAudioFormat::getPossibleBitDepths() { return { 32 }; }
-bool SystemAudioFormat::canDoStereo() { return true; }
-bool SystemAudioFormat::canDoMono() { return true; }
-bool SystemAudioFormat::isCompressed() { return true; }
 
-juce::AudioFormatReader* SystemAudioFormat::createReaderFor (juce::InputStream* sourceStream,
-                                                             bool deleteStreamIfOpeningFails)
+std::unique_ptr<juce::AudioFormatReader> SystemAudioFormat::makeReader (juce::InputStream* in)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<SystemReader> (sourceStream);
-
-    if (reader->isOpen())
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
-}
-
-juce::AudioFormatWriter* SystemAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                                             const juce::StringPairArray&, int)
-{
-    return nullptr;
+    return std::make_unique<SystemReader> (in);
 }
 
 } // namespace tc

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "analysis/ReadOnlyAudioFormat.h"
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@ namespace tc
     another file or address. Corrupt or truncated input gives no reader, or a read that
     returns false; never a crash or a hang. Each reader owns its decoder: readers may be
     created and used on different threads at once, one reader by one thread at a time. */
-class SystemAudioFormat : public juce::AudioFormat
+class SystemAudioFormat : public ReadOnlyAudioFormat
 {
 public:
     /** Lists readable file extensions without the leading "."; nullopt when it failed. */
@@ -36,21 +36,9 @@ public:
     ~SystemAudioFormat() override;
 
     juce::Array<int> getPossibleSampleRates() override;
-    juce::Array<int> getPossibleBitDepths() override;
-    bool canDoStereo() override;
-    bool canDoMono() override;
-    bool isCompressed() override;
 
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
-                                              bool deleteStreamIfOpeningFails) override;
-
-    /** Always nullptr: nothing in the program writes through the system decoder. */
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream* streamToWriteTo,
-                                              double sampleRateToUse,
-                                              unsigned int numberOfChannels,
-                                              int bitsPerSample,
-                                              const juce::StringPairArray& metadataValues,
-                                              int qualityOptionIndex) override;
+protected:
+    std::unique_ptr<juce::AudioFormatReader> makeReader (juce::InputStream* in) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemAudioFormat)

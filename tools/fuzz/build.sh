@@ -24,10 +24,10 @@ sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 # shellcheck disable=SC2086
 clang++ "${common[@]}" "${sanitize[@]}" -o "$out/fuzz-opus" \
-    "$root/tools/fuzz/OpusReaderFuzz.cpp" "$root/analysis/OpusAudioFormat.cpp" "$juce" $libs -ldl -lpthread
+    "$root/tools/fuzz/OpusReaderFuzz.cpp" "$root/analysis/OpusAudioFormat.cpp" "$root/analysis/ReadOnlyAudioFormat.cpp" "$juce" $libs -ldl -lpthread
 # shellcheck disable=SC2086
 clang++ "${common[@]}" "${sanitize[@]}" -o "$out/fuzz-system" \
-    "$root/tools/fuzz/SystemReaderFuzz.cpp" "$root/analysis/SystemAudioFormat.cpp" "$juce" $libs -ldl -lpthread
+    "$root/tools/fuzz/SystemReaderFuzz.cpp" "$root/analysis/SystemAudioFormat.cpp" "$root/analysis/ReadOnlyAudioFormat.cpp" "$juce" $libs -ldl -lpthread
 # shellcheck disable=SC2086
 clang++ "${common[@]}" -o "$out/make-seeds" "$root/tools/fuzz/MakeSeeds.cpp" "$juce" $libs -ldl -lpthread
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace tc
+{
+
+/** Base of the formats the program reads through a library of its own choosing and never
+    writes: float readers, no writer, and the stream ownership rules of
+    juce::AudioFormat::createReaderFor kept in one place. */
+class ReadOnlyAudioFormat : public juce::AudioFormat
+{
+public:
+    using juce::AudioFormat::AudioFormat;
+
+    juce::Array<int> getPossibleBitDepths() override;
+    bool canDoStereo() override;
+    bool canDoMono() override;
+    bool isCompressed() override;
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
+                                              bool deleteStreamIfOpeningFails) override;
+
+    /** Always nullptr: nothing in the program writes these formats. */
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream* streamToWriteTo,
+                                              double sampleRateToUse,
+                                              unsigned int numberOfChannels,
+                                              int bitsPerSample,
+                                              const juce::StringPairArray& metadataValues,
+                                              int qualityOptionIndex) override;
+
+protected:
+    /** Makes a reader that owns `in` (never null). A reader whose numChannels is 0
+        couldn't open the stream. */
+    virtual std::unique_ptr<juce::AudioFormatReader> makeReader (juce::InputStream* in) = 0;
+};
+
+/** Zeroes `count` samples from `offset` in every destination channel and returns false:
+    how a reader ends a read that failed part-way. */
+bool failRead (int* const* destChannels, int numDestChannels, int offset, int count);
+
+} // namespace tc

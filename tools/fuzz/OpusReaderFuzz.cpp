@@ -1,0 +1,9 @@
+#include "analysis/OpusAudioFormat.h"
+#include "tools/fuzz/ReaderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static tc::OpusAudioFormat format;
+    tc::fuzz::exercise (format, data, size);
+    return 0;
+}

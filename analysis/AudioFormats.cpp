@@ -51,7 +51,7 @@ std::optional<juce::int64> trustedLength (juce::int64 numChannels, double sample
                                           juce::int64 lengthInSamples, juce::int64 streamBytes, bool compressed)
 {
     if (numChannels < 1 || numChannels > maxChannels || ! std::isfinite (sampleRate) || sampleRate < 1.0
-        || sampleRate > maxSampleRate || lengthInSamples <= 0)
+        || sampleRate > maxSampleRate || lengthInSamples < 0)
         return std::nullopt;
 
     auto length = lengthInSamples;
@@ -70,7 +70,8 @@ std::optional<juce::int64> trustedLength (juce::int64 numChannels, double sample
         }
     }
 
-    if (length <= 0)
+    // An empty recording is valid; a header promising audio the file doesn't hold is not.
+    if (length <= 0 && lengthInSamples > 0)
         return std::nullopt;
 
     return length;

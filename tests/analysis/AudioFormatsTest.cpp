@@ -289,7 +289,7 @@ TEST (AudioFormatHeaders, LengthsAndCountsAreCheckedBeforeAnyoneAllocatesByThem)
         { "no rate", 2, 0.0, 16, 1000, 4044, false, std::nullopt },
         { "NaN rate", 2, std::nan (""), 16, 1000, 4044, false, std::nullopt },
         { "absurd rate", 2, 1.0e9, 16, 1000, 4044, false, std::nullopt },
-        { "empty", 2, 44100.0, 16, 0, 4044, false, std::nullopt },
+        { "empty", 2, 44100.0, 16, 0, 4044, false, 0 },
         { "negative length", 2, 44100.0, 16, -5, 4044, false, std::nullopt },
         { "compressed, plausible", 2, 44100.0, 16, 3 * 44100 * 60, 300000, true, 3 * 44100 * 60 },
         { "compressed, 2^36 samples from 1 kB", 2, 44100.0, 16, juce::int64 (1) << 36, 1000, true, std::nullopt },

@@ -1,0 +1,135 @@
+#include "writers/PlayableFile.h"
+
+#include "analysis/AudioFormats.h"
+#include "app/Translations.h"
+#include "writers/AudioFileWriting.h"
+#include "writers/ExportNaming.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace tc
+{
+namespace
+{
+constexpr int blockSize = 65536;
+constexpr int copyBits = 24;
+const char* const sourceKey = "ICMT"; // the RIFF INFO comment of the copy
+
+// Two tracks with one name, length and rate are still different audio, so the copy says
+// which source bytes it was made from. FNV-1a is plenty for telling files apart.
+juce::String sourceTag (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    uint64_t h = 1469598103934665603ull;
+    juce::HeapBlock<uint8_t> buffer (blockSize);
+    for (;;)
+    {
+        const int n = in.read (buffer.get(), blockSize);
+        if (n <= 0)
+            break;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ buffer[i]) * 1099511628211ull;
+    }
+    return "Tactora copy of " + juce::String::toHexString ((juce::int64) h) + " " + juce::String (file.getSize());
+}
+
+// Copies into one folder are serialised: otherwise two threads could both find a name
+// free and the later rename would put one track's audio under the other's name.
+std::shared_ptr<std::mutex> folderLock (const juce::File& folder)
+{
+    static std::mutex guard;
+    static std::map<juce::String, std::shared_ptr<std::mutex>> locks;
+    const std::lock_guard<std::mutex> g (guard);
+    auto& lock = locks[folder.getFullPathName()];
+    if (lock == nullptr)
+        lock = std::make_shared<std::mutex>();
+    return lock;
+}
+
+bool reusable (const juce::File& candidate, const juce::AudioFormatReader& source, const juce::String& tag)
+{
+    std::unique_ptr<juce::AudioFormatReader> r (formats().createReaderFor (candidate));
+    return r != nullptr && r->lengthInSamples == source.lengthInSamples
+           && std::abs (r->sampleRate - source.sampleRate) < 0.5 && r->metadataValues[sourceKey] == tag;
+}
+
+bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const juce::String& tag, bool& readFailed)
+{
+    const int channels = juce::jlimit (1, 2, (int) source.numChannels);
+    juce::StringPairArray metadata;
+    metadata.set (sourceKey, tag);
+
+    juce::WavAudioFormat wav;
+    auto writer = detail::openWriter (wav, temp, source.sampleRate, channels, copyBits, metadata);
+    if (writer == nullptr)
+        return false;
+
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    const auto length = source.lengthInSamples;
+    for (juce::int64 p = 0; p < length; p += blockSize)
+    {
+        const int n = (int) std::min<juce::int64> (blockSize, length - p);
+        if (! source.read (&buffer, 0, n, p, true, true))
+        {
+            readFailed = true;
+            return false;
+        }
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            return false;
+    }
+    return detail::closeAndVerify (writer, temp, length, channels, copyBits);
+}
+} // namespace
+
+juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error)
+{
+    const auto& file = analysis.file;
+    if (! analysis.needsWav)
+        return file;
+
+    folder.createDirectory();
+
+    std::unique_ptr<juce::AudioFormatReader> source (formats().createReaderFor (file));
+    const auto tag = source != nullptr ? sourceTag (file) : juce::String();
+    if (source == nullptr || tag.isEmpty())
+    {
+        error = tr ("Can't read %1", file.getFileName());
+        return {};
+    }
+
+    const auto lock = folderLock (folder);
+    const std::lock_guard<std::mutex> held (*lock);
+
+    const auto stem = file.getFileNameWithoutExtension();
+    juce::File target;
+    for (int n = 1; n <= 999 && target == juce::File(); ++n)
+    {
+        const auto candidate = folder.getChildFile (fittedFileName (stem, n == 1 ? juce::String (".wav")
+                                                                               : " (" + juce::String (n) + ").wav"));
+        if (! candidate.existsAsFile())
+            target = candidate;
+        else if (reusable (candidate, *source, tag))
+            return candidate;
+    }
+    if (target == juce::File())
+    {
+        error = tr ("Can't write %1", folder.getFullPathName());
+        return {};
+    }
+
+    detail::TempBeside temp (target);
+    bool readFailed = false;
+    if (! writeCopy (*source, temp.getFile(), tag, readFailed) || ! temp.replaceTarget())
+    {
+        error = readFailed ? tr ("Can't read %1", file.getFileName()) : tr ("Can't write %1", target.getFullPathName());
+        return {};
+    }
+    return target;
+}
+
+} // namespace tc

@@ -3,31 +3,20 @@
 // as a multiple of real time, with the peak memory.
 #include "analysis/FullTrack.h"
 
+#include "tools/common/Measure.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace
 {
-long peakRssKb()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stol (line.substr (6));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
+using tc::bench::peakRssKb;
+using tc::bench::resetPeak;
 
 std::vector<float> bumps (const std::vector<double>& times, const std::vector<float>& heights, int frames)
 {

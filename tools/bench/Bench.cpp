@@ -3,39 +3,16 @@
 #include "analysis/LogMel.h"
 #include "analysis/Resampler.h"
 
+#include "tools/common/Measure.h"
+
 #include <juce_core/juce_core.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
-namespace
-{
-long peakRssKb()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stol (line.substr (6));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
-
-template <typename F>
-double seconds (F&& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-}
-} // namespace
+using tc::bench::peakRssKb;
+using tc::bench::resetPeak;
+using tc::bench::seconds;
 
 int main()
 {

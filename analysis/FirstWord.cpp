@@ -31,6 +31,19 @@ constexpr double spanDb = -27.93820026016113;
 constexpr double loudDb = -14.0, guardDb = -20.0;
 constexpr double voicedLoudDb = -24.0, quietVoicedDb = -28.0, riseDb = 6.0;
 
+/** The cached value in slot (NaN: not computed yet), computing and storing it once. Frames
+    outside the cache (no slot) are computed every time. */
+template <typename Compute>
+double remembered (double* slot, Compute&& compute)
+{
+    if (slot != nullptr && ! std::isnan (*slot))
+        return *slot;
+    const double value = compute();
+    if (slot != nullptr)
+        *slot = value;
+    return value;
+}
+
 double decibels (double energy, double divisor, double reference)
 {
     return 20.0 * std::log10 (std::max (1e-12, std::sqrt (energy / divisor)) / reference);
@@ -119,47 +132,37 @@ double* FirstWordFrames::cached (std::vector<double>& cache, int64_t k)
 
 double FirstWordFrames::level (int64_t k)
 {
-    auto* slot = cached (levelCache, k);
-    if (slot != nullptr && ! std::isnan (*slot))
-        return *slot;
-
-    // Always divided by the full window, also where an end cuts it.
-    const double e = windowEnergy (std::max<int64_t> (hop * k - half, 0), std::min (hop * k + half, n));
-    const double result = decibels (e, 400.0, reference);
-    if (slot != nullptr)
-        *slot = result;
-    return result;
+    return remembered (cached (levelCache, k), [&]
+    {
+        // Always divided by the full window, also where an end cuts it.
+        const double e = windowEnergy (std::max<int64_t> (hop * k - half, 0), std::min (hop * k + half, n));
+        return decibels (e, 400.0, reference);
+    });
 }
 
 double FirstWordFrames::guard (int64_t k)
 {
-    auto* slot = cached (guardCache, k);
-    if (slot != nullptr && ! std::isnan (*slot))
-        return *slot;
-
-    std::array<double, 5> slices {};
-    for (int64_t i = 0; i < 5; ++i)
+    return remembered (cached (guardCache, k), [&]
     {
-        const int64_t lo = std::max<int64_t> (hop * k - half + hop * i, 0);
-        const int64_t hi = std::min (hop * k - 120 + hop * i, n);
-        slices[(size_t) i] = windowEnergy (lo, hi);
-    }
-    std::sort (slices.begin(), slices.end());
-    const double result = decibels (slices[0] + slices[1] + slices[2], 240.0, reference);
-    if (slot != nullptr)
-        *slot = result;
-    return result;
+        std::array<double, 5> slices {};
+        for (int64_t i = 0; i < 5; ++i)
+        {
+            const int64_t lo = std::max<int64_t> (hop * k - half + hop * i, 0);
+            const int64_t hi = std::min (hop * k - 120 + hop * i, n);
+            slices[(size_t) i] = windowEnergy (lo, hi);
+        }
+        std::sort (slices.begin(), slices.end());
+        return decibels (slices[0] + slices[1] + slices[2], 240.0, reference);
+    });
 }
 
 double FirstWordFrames::voicing (int64_t k)
 {
-    auto* slot = cached (voicingCache, k);
-    if (slot != nullptr && ! std::isnan (*slot))
-        return *slot;
-
-    double result = 0.0;
-    if (level (k) > -40.0)
+    return remembered (cached (voicingCache, k), [&]
     {
+        if (level (k) <= -40.0)
+            return 0.0;
+
         const int64_t lo = hop * k - half;
         const int64_t from = std::max (lo, start);
         filterTo (std::min (hop * k + half, n));
@@ -202,12 +205,8 @@ double FirstWordFrames::voicing (int64_t k)
                 best = r[lag];
                 found = true;
             }
-        result = found ? std::clamp (best, 0.0, 1.0) : 0.0;
-    }
-
-    if (slot != nullptr)
-        *slot = result;
-    return result;
+        return found ? std::clamp (best, 0.0, 1.0) : 0.0;
+    });
 }
 
 VoiceStarts findFirstWord (const std::vector<float>& x8, double period)

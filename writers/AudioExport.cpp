@@ -119,8 +119,13 @@ struct Render
     {
         const int count = s.blockLength() + s.interval();
         readInput (source, buffer, readPos - count, count);
-        const double rate = (sourceTime ((double) outPos + outBlock) - sourceTime ((double) outPos)) * sr / outBlock;
-        s.seek (buffer.getArrayOfReadPointers(), count, rate);
+        s.seek (buffer.getArrayOfReadPointers(), count, rateAt (outPos));
+    }
+
+    // Source frames per output frame over the output block that starts at outPos.
+    double rateAt (int64_t outPos) const
+    {
+        return (sourceTime ((double) outPos + outBlock) - sourceTime ((double) outPos)) * sr / outBlock;
     }
 
     juce::Result stretch (juce::AudioFormatReader& source, const juce::File& temp, std::vector<detail::Over>& overs)
@@ -163,9 +168,10 @@ struct Render
 
             const auto n = (int) std::max<int64_t> (0, std::llround (sourceTime ((double) (outPos + outBlock)) * sr) + Lin - readPos);
             readInput (source, input, readPos, n);
-            current->process (input.getArrayOfReadPointers(), n, blockA.getArrayOfWritePointers(), outBlock);
+            const double rate = rateAt (outPos + current->rateLead());
+            current->process (input.getArrayOfReadPointers(), n, blockA.getArrayOfWritePointers(), outBlock, rate);
             if (next != nullptr)
-                next->process (input.getArrayOfReadPointers(), n, blockB.getArrayOfWritePointers(), outBlock);
+                next->process (input.getArrayOfReadPointers(), n, blockB.getArrayOfWritePointers(), outBlock, rate);
             readPos += n;
 
             if (next != nullptr)

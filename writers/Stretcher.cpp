@@ -70,7 +70,15 @@ struct Stretcher::Impl
         }
     }
 
-    void setRatio (double r) { engine.setTimeRatio (std::clamp (std::isfinite (r) ? r : 1.0, minRatio, maxRatio)); }
+    // The engine drops its carried hop rounding whenever the ratio changes, so a ratio that
+    // flickers from block to block (even in its last bits) stretches by its rounded hops and
+    // the beats creep. Steady stretches must see one unchanging value.
+    void setRatio (double r)
+    {
+        r = std::clamp (std::isfinite (r) ? r : 1.0, minRatio, maxRatio);
+        if (std::abs (r - engine.getTimeRatio()) > 1e-9 * r)
+            engine.setTimeRatio (r);
+    }
 
     int channels;
     RB engine;
@@ -83,6 +91,9 @@ Stretcher::Stretcher (int channels, double sampleRate)
 {
     block = (int) (0.12 * (double) (float) sampleRate);
     hop = (int) (0.03 * (double) (float) sampleRate);
+    // Measured with click tracks across tempo changes: about 6.8 ms puts the clicks after a
+    // change where they were before it.
+    lead = (int) std::lround (0.0068 * sampleRate);
     try
     {
         impl = std::make_unique<Impl> (std::max (1, channels), sampleRate);
@@ -125,14 +136,14 @@ void Stretcher::seek (const float* const* input, int count, double rate)
     s.feed (input, count);
 }
 
-void Stretcher::process (const float* const* input, int nIn, float* const* output, int nOut)
+void Stretcher::process (const float* const* input, int nIn, float* const* output, int nOut, double rate)
 {
     if (impl == nullptr)
         return;
     auto& s = *impl;
     if (nIn > 0)
     {
-        s.setRatio ((double) nOut / (double) nIn);
+        s.setRatio (rate > 0.0 ? 1.0 / rate : 1.0);
         s.feed (input, nIn);
     }
 

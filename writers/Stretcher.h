@@ -29,18 +29,24 @@ public:
     int inputLatency() const noexcept;
     int outputLatency() const noexcept;
 
+    /** How far ahead of a block, in output frames, the rate given to process() should be
+        measured: the engine applies a new rate this much after the block it is given with. */
+    int rateLead() const noexcept { return lead; }
+
     /** Starts afresh from `count` frames of history ending at the next frame to be fed,
         at `rate` source frames per output frame. */
     void seek (const float* const* input, int count, double rate);
 
-    /** Feeds nIn frames (may be 0) and writes exactly nOut frames to output. */
-    void process (const float* const* input, int nIn, float* const* output, int nOut);
+    /** Feeds nIn frames (may be 0) and writes exactly nOut frames to output, stretching at
+        `rate` source frames per output frame: the exact rate of the tempo map over this
+        block, not nIn / nOut, whose whole-frame rounding would make the rate flicker. */
+    void process (const float* const* input, int nIn, float* const* output, int nOut, double rate);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     juce::String failure;
-    int block = 0, hop = 0;
+    int block = 0, hop = 0, lead = 0;
 };
 
 } // namespace tc::audioexport

@@ -36,11 +36,11 @@ std::vector<double> drummerBeats()
     return beats;
 }
 
-tc::Analysis analysisOf (const juce::File& file, std::vector<double> beats, int one, double tempo)
+tc::Analysis analysisOf (const juce::File& file, std::vector<double> beats, int one, double tempo, double rate = sr)
 {
     tc::Analysis a;
     a.file = file;
-    a.sampleRate = sr;
+    a.sampleRate = rate;
     a.grid.beats = std::move (beats);
     a.grid.one = one;
     a.grid.tempo = tempo;
@@ -81,20 +81,21 @@ struct AudioExport : ::testing::Test
     }
 };
 
-// Each source click (at grid beat b) must come out at its target line (b - startBeat) / k.
-void expectClicksOnGrid (const tc::Analysis& a, const juce::File& file, double bpm, double startBeat, bool checkDrift = true)
+// Each source click (at grid beat b) must come out at its target line (b - startBeat) / k,
+// and the last clicks where the first ones are: no drift.
+void expectClicksOnGrid (const tc::Analysis& a, const juce::File& file, double bpm, double startBeat)
 {
     double rate = 0;
     const auto audio = tc::test::readAudio (file, &rate);
-    ASSERT_EQ (rate, sr);
-    const auto onsets = tc::test::clickOnsets (audio, sr, 0.2f);
+    ASSERT_EQ (rate, a.sampleRate);
+    const auto onsets = tc::test::clickOnsets (audio, rate, 0.2f);
     const double secondsPerBeat = 60.0 / bpm;
 
     std::vector<double> errors;
     for (size_t i = 0; i < a.grid.beats.size(); ++i)
     {
         const double target = ((double) i - a.grid.one - startBeat) * secondsPerBeat;
-        if (target < 0 || target > audio.getNumSamples() / sr - 0.05)
+        if (target < 0 || target > audio.getNumSamples() / rate - 0.05)
             continue;
         double best = 1e9;
         for (const double o : onsets)
@@ -106,11 +107,9 @@ void expectClicksOnGrid (const tc::Analysis& a, const juce::File& file, double b
     ASSERT_GE (errors.size(), 30u);
     EXPECT_EQ (onsets.size(), errors.size()); // no stray clicks
 
-    // No drift: the last clicks sit where the first ones do.
-    if (! checkDrift)
-        return;
     const auto mean = [] (auto from, auto to) { double s = 0; for (auto p = from; p != to; ++p) s += *p; return s / (double) (to - from); };
-    EXPECT_LT (std::abs (mean (errors.end() - 6, errors.end()) - mean (errors.begin(), errors.begin() + 6)), 0.0015);
+    const double first = mean (errors.begin(), errors.begin() + 6), last = mean (errors.end() - 6, errors.end());
+    EXPECT_LT (std::abs (last - first), 0.0015) << "first " << first * 1e3 << " ms, last " << last * 1e3 << " ms";
 }
 
 TEST_F (AudioExport, ClicksLandOnTheTargetGridWithTheIntro)
@@ -149,9 +148,7 @@ TEST_F (AudioExport, ClicksLandOnTheTargetGridThroughARelock)
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_TRUE (ordered);
     EXPECT_DOUBLE_EQ (last, 1.0);
-    // Known limit: the engine rounds its hops, so a long stretch at one ratio creeps (up to
-    // about 0.8 ms a beat at 120 -> 110 BPM) until the next relock puts it right again.
-    expectClicksOnGrid (a, target, bpm, 0, false);
+    expectClicksOnGrid (a, target, bpm, 0);
 
     std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (target));
     ASSERT_NE (reader, nullptr);
@@ -159,6 +156,30 @@ TEST_F (AudioExport, ClicksLandOnTheTargetGridThroughARelock)
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_TRUE (onlyExpectedFiles ({ "Out.aif" }));
+}
+
+TEST_F (AudioExport, LongStretchesAtOneRatioDoNotCreep)
+{
+    // A minute of short clicks at 120 BPM, slowed and sped up by about 8 %: hop rounding
+    // that is not carried over would shift the last clicks by tens of milliseconds.
+    constexpr double rate = 22050.0, seconds = 60.0;
+    std::vector<double> beats;
+    for (double t = 0.0; t < seconds; t += 0.5)
+        beats.push_back (t);
+    const auto file = temp.folder.getChildFile ("Minute.wav");
+    ASSERT_TRUE (tc::test::writeAudio (file, tc::test::clickTrack (beats, rate, seconds), rate));
+    const auto a = analysisOf (file, beats, 0, 120, rate);
+
+    for (const double bpm : { 110.0, 120.0 / 0.92 })
+    {
+        SCOPED_TRACE (bpm);
+        const auto target = out();
+        target.getParentDirectory().createDirectory();
+        const auto r = render (a, target, Format::wav, bpm, {}, false, 0);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        expectClicksOnGrid (a, target, bpm, 0);
+        EXPECT_EQ (tc::test::readAudio (target).getNumSamples(), (int64_t) std::ceil (a.grid.beatAtTime (seconds) / (bpm / 60 / rate)));
+    }
 }
 
 // An independent reader of the RIFF chunks: finds "acid" and decodes it field by field.

@@ -121,6 +121,21 @@ TEST (BeatModel, BadModelFilesGiveErrors)
     broken.deleteFile();
 }
 
+TEST (BeatModel, RuntimeFailuresBecomeErrorTexts)
+{
+    for (const auto* name : { "/short_output.onnx", "/fails_at_run.onnx" })
+    {
+        tc::BeatModel model (modelDir + name);
+        ASSERT_TRUE (model.loaded()) << name << ": " << model.error();
+        std::string failure;
+        bool stopped = false;
+        const auto frames = model.run (clicks (22050, 5, 0.5), 22050, [&] (double) { stopped = true; return true; }, &failure);
+        EXPECT_TRUE (frames.beat.empty()) << name;
+        EXPECT_FALSE (failure.empty()) << name;
+        EXPECT_FALSE (stopped) << name; // it failed inside the first chunk, before any progress
+    }
+}
+
 TEST (BeatModel, OnsetStandInPeaksOnClicks)
 {
     tc::BeatModel model (modelDir + "/onset.onnx");

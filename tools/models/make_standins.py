@@ -9,6 +9,8 @@ outputs "beat" and "downbeat" float32 [1, T] logits.
   near -5, on strong attacks it is clearly positive. It lets the pipeline run on audio.
 - identity.onnx: beat = band 0, downbeat = band 1, so chunk mapping is exactly testable.
 - wrong_names.onnx: a valid model with the wrong tensor names, for the load check.
+- short_output.onnx: right names, but one value per chunk instead of one per frame.
+- fails_at_run.onnx: right names; reshaping to a fixed size fails on any real input.
 """
 import os
 import sys
@@ -73,12 +75,30 @@ def onset(path):
     save(helper.make_graph(nodes, "onset", [inp], outputs, inits), path)
 
 
+def short_output(path):
+    inp, outputs = io()
+    nodes = [helper.make_node("ReduceMean", ["spect"], ["m"], axes=[2], keepdims=0),
+             helper.make_node("ReduceMean", ["m"], ["beat"], axes=[1], keepdims=1),
+             helper.make_node("Identity", ["beat"], ["downbeat"])]
+    save(helper.make_graph(nodes, "short_output", [inp], outputs, []), path)
+
+
+def fails_at_run(path):
+    inp, outputs = io()
+    inits = [const("shape", [1, 7], np.int64)]
+    nodes = [helper.make_node("Reshape", ["spect", "shape"], ["beat"]),
+             helper.make_node("Identity", ["beat"], ["downbeat"])]
+    save(helper.make_graph(nodes, "fails_at_run", [inp], outputs, inits), path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     onset(os.path.join(out, "onset.onnx"))
     identity(os.path.join(out, "identity.onnx"))
     identity(os.path.join(out, "wrong_names.onnx"), in_name="input", outs=("b", "d"))
+    short_output(os.path.join(out, "short_output.onnx"))
+    fails_at_run(os.path.join(out, "fails_at_run.onnx"))
 
 
 if __name__ == "__main__":

@@ -5,14 +5,25 @@
 namespace tc
 {
 
-/** The interface language: 0 English, 1 Spanish, 2 simplified Chinese, 3 Japanese. */
+/** The interface language: 0 English, 1 Spanish, 2 simplified Chinese, 3 Japanese.
+    Any other value means English. Atomic; any thread. */
 int currentLanguage() noexcept;
 void setCurrentLanguage (int language) noexcept;
 
-/** The text for an English key in the current language, with "%1", "%2" and "%3"
-    replaced by the arguments in one pass, so a value that itself holds "%2" is left as
-    it is. A key missing from the table comes back unchanged. Any thread. */
-juce::String tr (const juce::String& key, const juce::String& a1 = {}, const juce::String& a2 = {},
-                 const juce::String& a3 = {});
+/** The text for an English key in the current language; a key the table doesn't hold
+    comes back unchanged. The forms with values replace every "%1", "%2" and "%3" of the
+    text in one pass, so whatever a value holds (a file name with "%2" in it) is inserted
+    as it is. A placeholder with no value given, and "%4", are left for the caller.
+    Keys are UTF-8; a null key gives the empty text. Any thread. */
+juce::String tr (const char* key);
+juce::String tr (const char* key, const juce::String& a);
+juce::String tr (const char* key, const juce::String& a, const juce::String& b);
+juce::String tr (const char* key, const juce::String& a, const juce::String& b, const juce::String& c);
+
+/** The same for a key held in a juce::String. */
+juce::String tr (const juce::String& key);
+juce::String tr (const juce::String& key, const juce::String& a);
+juce::String tr (const juce::String& key, const juce::String& a, const juce::String& b);
+juce::String tr (const juce::String& key, const juce::String& a, const juce::String& b, const juce::String& c);
 
 } // namespace tc

@@ -51,7 +51,9 @@ ort="$deps/onnxruntime"
 if [ ! -f "$ort/lib/libonnxruntime.so.1" ]; then
   say "fetching ONNX Runtime 1.23.2 library from npm"
   tmp=$(mktemp -d)
-  (cd "$tmp" && npm pack --silent onnxruntime-node@1.23.2 >/dev/null)
+  # The system's trust store, so a machine whose registry traffic passes a local CA works.
+  ca=(); [ -f /etc/ssl/certs/ca-certificates.crt ] && ca=(--cafile /etc/ssl/certs/ca-certificates.crt)
+  (cd "$tmp" && npm pack --silent "${ca[@]}" onnxruntime-node@1.23.2 >/dev/null)
   mkdir -p "$ort/lib"
   tar -xzf "$tmp"/onnxruntime-node-1.23.2.tgz -C "$tmp" package/bin/napi-v6/linux/x64/libonnxruntime.so.1
   install -m 0644 "$tmp/package/bin/napi-v6/linux/x64/libonnxruntime.so.1" "$ort/lib/libonnxruntime.so.1"
@@ -69,7 +71,8 @@ if [ ! -f "$ort/include/onnxruntime_cxx_api.h" ]; then
   mkdir -p "$a/lists/partial" "$a/cache/archives/partial" "$a/etc/preferences.d" "$a/etc/apt.conf.d"
   echo "deb http://deb.debian.org/debian trixie main" > "$a/sources.list"
   : > "$a/status"
-  opts=(-o "Dir::Etc::SourceList=$a/sources.list" -o "Dir::Etc::SourceParts=-"
+  sandbox=(); [ "$(id -u)" = 0 ] && sandbox=(-o "APT::Sandbox::User=root")
+  opts=("${sandbox[@]}" -o "Dir::Etc::SourceList=$a/sources.list" -o "Dir::Etc::SourceParts=-"
         -o "Dir::Etc::Parts=$a/etc/apt.conf.d" -o "Dir::Etc::PreferencesParts=$a/etc/preferences.d"
         -o "Dir::State::Lists=$a/lists" -o "Dir::State::status=$a/status"
         -o "Dir::Cache=$a/cache" -o "APT::Architecture=amd64" -o "Debug::NoLocking=1")

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+namespace tc
+{
+
+/** Tempo in BPM of a beat list: 60 over the slope of the least-squares line of time against
+    position. With skip > 0 and at least skip + 2 beats the first skip beats are left out.
+    0 with fewer than 2 beats or a slope that is not positive. Pure; any thread. */
+double beatsTempo (const std::vector<double>& beats, int skip);
+
+} // namespace tc
+
+/* The shared routines of the trackers. Pure functions of their arguments (snapToOnsets
+   edits the list it is given); safe on any thread. Times are seconds, logits are at 50
+   frames per second. */
+namespace tc::detail
+{
+
+/** Moves each beat onto the strongest attack within +-window seconds of it, when that
+    attack's spectral flux (up to 4 kHz) is more than three times the median flux of the
+    stretch around the beat. *snapped becomes one flag per beat, set for the moved ones
+    (a null pointer is allowed and drops the flags). Beats within window + 512 samples of
+    either end of the audio, or with a time that is not finite, stay where they are. Beats
+    move independently; their order is not checked afterwards. */
+void snapToOnsets (std::vector<double>& beats, const std::vector<float>& audio, double sampleRate,
+                   std::vector<bool>* snapped, double window);
+
+/** Flags, one per time, for the times that lie on an attack: a 0.015 s snap moves them,
+    by at most 0.006 s. */
+std::vector<bool> onAttacks (const std::vector<double>& times, const std::vector<float>& audio, double sampleRate);
+
+/** Peak times (seconds, ascending) of a logit curve: local maxima above 0 over +-3 frames,
+    at least two frames apart, refined by a parabola through the neighbours. */
+std::vector<double> pickPeaks (const std::vector<float>& logits);
+
+/** Median of a list: the mean of the two middle values for an even count, 0 when empty. */
+double median (std::vector<double> values);
+
+/** Normalised spectral-flux onset curve at 100 frames per second (value k stands for
+    k / 100 s), in 0..1 with its maximum at 1. Empty for under 74 ms of audio. */
+std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate);
+
+/** Downbeat evidence per bar position: each beat's downbeat strength (the largest logistic
+    of the logits within two frames of it) added to slot index mod beatsPerBar. All zeros
+    without logits; empty when beatsPerBar is not positive. */
+std::vector<double> barScores (const std::vector<double>& beats, const std::vector<float>& downbeatLogits,
+                               int beatsPerBar);
+
+} // namespace tc::detail

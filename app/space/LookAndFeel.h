@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tc::space
+{
+
+/** The hardware look of every standard control: metal key caps in three kinds (component
+    property "kind": "key", "engage", "launch"), lever switches with a lamp, sliders as a
+    scale with a metal thumb, and fonts that follow the interface language. */
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LookAndFeel();
+    ~LookAndFeel() override;
+
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    juce::Font getPopupMenuFont() override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
+};
+
+/** A button's kind: its property "kind", "key" when absent. */
+juce::String kindOf (juce::Component& c);
+
+namespace detail
+{
+    /** The colour a key is drawn in: the marker colour of "no colour of its own" gives amber. */
+    juce::Colour keyColour (juce::Colour buttonColour);
+
+    /** The caption colour of a text button. */
+    juce::Colour captionColour (juce::Colour keyColour, bool on, const juce::String& kind, bool enabled);
+
+    /** A caption's font: `start` shrunk by 0.5 px steps, never below 9, until the text fits
+        the button's width less the side margin of its kind. */
+    juce::Font captionFont (juce::Font start, const juce::String& text, float buttonWidth, const juce::String& kind);
+} // namespace detail
+
+} // namespace tc::space

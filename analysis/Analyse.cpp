@@ -1,5 +1,6 @@
 #include "analysis/Analyse.h"
 
+#include "analysis/AnalyseDetail.h"
 #include "analysis/AudioFormats.h"
 #include "analysis/BeatModel.h"
 #include "analysis/TrackerChoice.h"
@@ -12,33 +13,36 @@
 
 namespace tc
 {
+namespace detail
+{
 namespace
 {
-constexpr int blockSize = 65536;
-
 float clipSample (float x)
 {
     if (! std::isfinite (x))
         return 0.0f;
     return std::clamp (x, -8.0f, 8.0f);
 }
-
-bool needsWavCopy (const juce::File& file)
-{
-    const auto ext = file.getFileExtension().toLowerCase();
-    return ext != ".wav" && ext != ".aif" && ext != ".aiff" && ext != ".flac";
-}
-
-std::string trackerName (const juce::File& file)
-{
-    const char* blind = std::getenv ("TACTORA_BLIND");
-    if (blind != nullptr && std::string (blind) == "1")
-        return {};
-    return file.getFileNameWithoutExtension().toStdString();
-}
 } // namespace
 
-float detail::loudnessOf (const std::vector<float>& mono, double sampleRate)
+juce::String limitsError (double sampleRate, int64_t lengthInSamples)
+{
+    if (sampleRate < 8000.0 || lengthInSamples < (int64_t) (4.0 * sampleRate))
+        return tr ("This file is too short to find a beat in (under 4 seconds).");
+    if (lengthInSamples > (int64_t) (sampleRate * 60.0 * 30.0))
+        return tr ("This file is longer than 30 minutes: give Tactora one track at a time.");
+    return {};
+}
+
+void mixInto (float* mono, const float* const* channels, int channelCount, int count)
+{
+    const float share = 1.0f / (float) channelCount;
+    for (int c = 0; c < channelCount; ++c)
+        for (int i = 0; i < count; ++i)
+            mono[i] += clipSample (channels[c][i]) * share;
+}
+
+float loudnessOf (const std::vector<float>& mono, double sampleRate)
 {
     const int w = (int) (sampleRate * 0.4);
     if (w < 1 || mono.size() < (size_t) w)
@@ -60,6 +64,74 @@ float detail::loudnessOf (const std::vector<float>& mono, double sampleRate)
     return (float) (a + (b - a) * (p - (double) i));
 }
 
+juce::String modelRunError (bool cancellable, const std::string& failure)
+{
+    if (! failure.empty())
+        return tr ("The beat model failed: %1", juce::String::fromUTF8 (failure.c_str()));
+    return cancellable ? tr ("Cancelled") : tr ("The beat model gave nothing back.");
+}
+
+std::string trackerName (const juce::File& file, const char* blind)
+{
+    if (blind != nullptr && std::string (blind) == "1")
+        return {};
+    return file.getFileNameWithoutExtension().toStdString();
+}
+
+} // namespace detail
+
+namespace
+{
+constexpr int blockSize = 65536;
+
+bool needsWavCopy (const juce::File& file)
+{
+    const auto ext = file.getFileExtension().toLowerCase();
+    return ext != ".wav" && ext != ".aif" && ext != ".aiff" && ext != ".flac";
+}
+
+juce::String outOfMemory()
+{
+    return tr ("This file is too large for the memory of this computer.");
+}
+
+// Streams the file block by block straight into the mono sum, so the file is never held
+// twice. False with the error set on a stop, a read failure or too little memory.
+bool readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgress& progress)
+{
+    const int channels = std::max (a.numChannels, 1);
+    try
+    {
+        a.mono.assign ((size_t) a.lengthInSamples, 0.0f);
+        juce::AudioBuffer<float> block (channels, blockSize);
+
+        for (int64_t start = 0; start < a.lengthInSamples; start += blockSize)
+        {
+            const int n = (int) std::min<int64_t> (blockSize, a.lengthInSamples - start);
+            block.clear();
+            if (! reader.read (&block, 0, n, start, true, true))
+            {
+                a.error = tr ("Tactora can't read this file.");
+                return false;
+            }
+            detail::mixInto (a.mono.data() + start, block.getArrayOfReadPointers(), channels, n);
+            if (progress && ! progress (0.1 * (double) start / (double) a.lengthInSamples, "Reading"))
+            {
+                a.error = tr ("Cancelled");
+                return false;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        a.mono = {};
+        a.error = outOfMemory();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
 {
     Analysis a;
@@ -72,66 +144,28 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
         return a;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
-    if (reader == nullptr)
     {
-        a.error = tr ("Tactora can't read this file.");
-        return a;
-    }
-
-    a.sampleRate = reader->sampleRate;
-    a.lengthInSamples = reader->lengthInSamples;
-    a.numChannels = (int) reader->numChannels;
-    a.needsWav = needsWavCopy (file);
-
-    if (a.sampleRate < 8000.0 || a.lengthInSamples < (int64_t) (4.0 * a.sampleRate))
-    {
-        a.error = tr ("This file is too short to find a beat in (under 4 seconds).");
-        return a;
-    }
-    if (a.lengthInSamples > (int64_t) (a.sampleRate * 60.0 * 30.0))
-    {
-        a.error = tr ("This file is longer than 30 minutes: give Tactora one track at a time.");
-        return a;
-    }
-
-    const int channels = std::max (a.numChannels, 1);
-    try
-    {
-        a.mono.assign ((size_t) a.lengthInSamples, 0.0f);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        const float share = 1.0f / (float) channels;
-
-        for (int64_t start = 0; start < a.lengthInSamples; start += blockSize)
+        std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+        if (reader == nullptr)
         {
-            const int n = (int) std::min<int64_t> (blockSize, a.lengthInSamples - start);
-            block.clear();
-            reader->read (&block, 0, n, start, true, true);
-            for (int c = 0; c < channels; ++c)
-            {
-                const float* src = block.getReadPointer (c);
-                float* dst = a.mono.data() + start;
-                for (int i = 0; i < n; ++i)
-                    dst[i] += clipSample (src[i]) * share;
-            }
-            if (progress && ! progress (0.1 * (double) start / (double) a.lengthInSamples, "Reading"))
-            {
-                a.error = tr ("Cancelled");
-                return a;
-            }
+            a.error = tr ("Tactora can't read this file.");
+            return a;
         }
+
+        a.sampleRate = reader->sampleRate;
+        a.lengthInSamples = reader->lengthInSamples;
+        a.numChannels = (int) reader->numChannels;
+        a.needsWav = needsWavCopy (file);
+
+        if (a.error = detail::limitsError (a.sampleRate, a.lengthInSamples); a.error.isNotEmpty())
+            return a;
+        if (! readMono (*reader, a, progress))
+            return a;
     }
-    catch (const std::bad_alloc&)
-    {
-        a.mono = {};
-        a.error = tr ("This file is too large for the memory of this computer.");
-        return a;
-    }
-    reader.reset();
 
     a.loudness = detail::loudnessOf (a.mono, a.sampleRate);
 
-    auto& model = sharedModel();
+    const auto& model = sharedModel();
     if (! model.loaded())
     {
         a.error = tr ("Tactora's beat model didn't load: %1", juce::String::fromUTF8 (model.error().c_str()));
@@ -144,10 +178,7 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
                           &failure);
     if (a.frames.beat.empty())
     {
-        if (! failure.empty())
-            a.error = tr ("The beat model failed: %1", juce::String::fromUTF8 (failure.c_str()));
-        else
-            a.error = progress ? tr ("Cancelled") : tr ("The beat model gave nothing back.");
+        a.error = detail::modelRunError (progress != nullptr, failure);
         return a;
     }
 
@@ -157,7 +188,20 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
         return a;
     }
 
-    a.grid = findGrid (a.mono, a.sampleRate, a.frames, trackerName (file));
+    try
+    {
+        a.grid = findGrid (a.mono, a.sampleRate, a.frames, detail::trackerName (file, std::getenv ("TACTORA_BLIND")));
+    }
+    catch (const std::bad_alloc&)
+    {
+        a.error = outOfMemory();
+        return a;
+    }
+    catch (const std::exception& e)
+    {
+        a.error = tr ("The beat tracker failed: %1", juce::String::fromUTF8 (e.what()));
+        return a;
+    }
 
     if (a.grid.beats.size() < 2 || ! (a.grid.tempo > 0.0))
         a.error = tr ("Tactora didn't find a beat in this file.");

@@ -14,14 +14,9 @@ using AnalysisProgress = std::function<bool (double fraction, const juce::String
 /** Analyses one audio file on the calling thread: checks and reads it, mixes it to mono,
     measures its loudness, runs the beat model and the tracker choice. On failure the
     error holds a translated text and the fields filled before it are kept. Without a
-    progress callback the analysis cannot be cancelled. Any thread; no lock. */
+    progress callback the analysis cannot be cancelled. The environment variable
+    TACTORA_BLIND set to "1" keeps the file name (and any tempo in it) from the tracker.
+    Any thread; no lock. */
 Analysis analyse (const juce::File& file, const AnalysisProgress& progress);
-
-namespace detail
-{
-    /** The linearly interpolated 80th percentile of 400 ms window energies in dB; -100
-        when the signal is shorter than one window. */
-    float loudnessOf (const std::vector<float>& mono, double sampleRate);
-} // namespace detail
 
 } // namespace tc

@@ -798,6 +798,14 @@ const TranslationRow rows[] = {
     { "This address cannot be opened: %1", "No se puede abrir esta dirección: %1", "无法打开此地址：%1", "このアドレスは開けません：%1" },
     { "Could not start xdg-open to open %1", "No se pudo iniciar xdg-open para abrir %1", "无法启动 xdg-open 来打开 %1",
       "%1 を開くための xdg-open を起動できませんでした" },
+
+    // Texts of the analysis driver.
+    { "This file is too large for the memory of this computer.",
+      "Este archivo es demasiado grande para la memoria de este ordenador.",
+      "此文件太大，这台电脑的内存装不下。",
+      "このファイルはこのコンピュータのメモリには大きすぎます。" },
+    { "The beat model failed: %1", "El modelo de pulso falló: %1", "节拍模型运行失败：%1", "拍モデルの実行に失敗しました：%1" },
+    { "The beat tracker failed: %1", "El seguimiento del pulso falló: %1", "节拍跟踪失败：%1", "拍の追跡に失敗しました：%1" },
 };
 } // namespace
 

@@ -95,9 +95,9 @@ juce::String outOfMemory()
     return tr ("This file is too large for the memory of this computer.");
 }
 
-// Streams the file block by block straight into the mono sum, so the file is never held
-// twice. False with the error set on a stop, a read failure or too little memory.
-bool readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgress& progress)
+} // namespace
+
+bool detail::readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgress& progress)
 {
     const int channels = std::max (a.numChannels, 1);
     try
@@ -130,7 +130,6 @@ bool readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgr
     }
     return true;
 }
-} // namespace
 
 Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
 {
@@ -159,7 +158,7 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
 
         if (a.error = detail::limitsError (a.sampleRate, a.lengthInSamples); a.error.isNotEmpty())
             return a;
-        if (! readMono (*reader, a, progress))
+        if (! detail::readMono (*reader, a, progress))
             return a;
     }
 

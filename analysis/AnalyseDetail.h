@@ -1,12 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "analysis/Analyse.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-/* The analysis driver's rules, reachable by the tests without audio files. Pure; any
+/* The analysis driver's stages and rules, reachable by the tests and the benchmark. Any
    thread. */
 namespace tc::detail
 {
@@ -18,6 +20,11 @@ juce::String limitsError (double sampleRate, int64_t lengthInSamples);
 /** Adds one block of channels, each sample made finite and held within +-8, into mono
     with the weight 1 / channels. */
 void mixInto (float* mono, const float* const* channels, int channelCount, int count);
+
+/** Streams the reader's a.lengthInSamples samples block by block into a.mono (mixed with
+    mixInto), reporting "Reading" progress. False with a.error set after a stop, a read
+    failure or too little memory (a.mono is then empty). */
+bool readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgress& progress);
 
 /** The linearly interpolated 80th percentile of 400 ms window energies in dB; -100 when
     the signal is shorter than one window. */

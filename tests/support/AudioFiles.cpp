@@ -47,27 +47,21 @@ std::vector<float> groove (double bpm, double seconds, double sampleRate, bool l
     kick.seconds = seconds;
     kick.clickGain = 0.5;
     kick.lowEnd = lowEnd ? 0.8 : 0.0;
-    kick.noise = 0.002;
     auto mix = clicks (beats, kick);
 
-    std::vector<double> snares, hats;
-    for (int i = 0; i < count; ++i)
-    {
-        if (i % 2 == 1)
-            snares.push_back (beats[(size_t) i]);
-        hats.push_back (beats[(size_t) i] + 0.5 * period);
-    }
+    // Snares on 2 and 4 land on the kicks' beats: the stand-in model hears each attack
+    // against the mean of all of them, so an off-beat layer would blur the beats.
+    std::vector<double> snares;
+    for (int i = 1; i < count; i += 2)
+        snares.push_back (beats[(size_t) i]);
     ClickOptions snare;
     snare.sampleRate = sampleRate;
     snare.seconds = seconds;
     snare.clickGain = 0.6;
     snare.seed = 2;
     const auto s = clicks (snares, snare);
-    snare.clickGain = 0.15;
-    snare.seed = 3;
-    const auto h = clicks (hats, snare);
     for (size_t i = 0; i < mix.size(); ++i)
-        mix[i] += s[i] + h[i];
+        mix[i] += s[i];
 
     if (lowEnd)
     {

@@ -18,8 +18,8 @@ bool writeAudio (const juce::File& file, juce::AudioFormat& format, const std::v
 bool writeWav (const juce::File& file, const std::vector<std::vector<float>>& channels, double sampleRate,
                int bitsPerSample = 16);
 
-/** A 4/4 groove at bpm: kick on every beat, snare on 2 and 4, a hi-hat on the off-beats
-    and, with lowEnd, a bass note under every beat. Without lowEnd the whole mix is
+/** A 4/4 groove at bpm: kick on every beat, snare on 2 and 4 and, with lowEnd, a bass
+    note under every beat. Without lowEnd the whole mix is
     high-passed well above 120 Hz, like a vocal or a stem without a low end. */
 std::vector<float> groove (double bpm, double seconds, double sampleRate, bool lowEnd);
 

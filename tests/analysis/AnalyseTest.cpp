@@ -244,17 +244,23 @@ TEST (Analyse, CancelsAtEveryStageAndReportsInOrder)
     EXPECT_EQ (quiet.grid.beats, done.grid.beats);
 }
 
-TEST (Analyse, SilenceFindsNoBeatAndStillSaysDone)
+TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
 {
     English english;
     Folder folder;
+    std::vector<float> hum (8000 * 6);
+    for (size_t i = 0; i < hum.size(); ++i)
+        hum[i] = 0.5f * (float) std::sin (2.0 * M_PI * 60.0 * (double) i / 8000.0);
+    const auto file = folder["hum.wav"];
+    ASSERT_TRUE (syn::writeWav (file, { hum }, 8000.0));
+
     Stopper stopper;
-    const auto a = tc::analyse (silentWav (folder["silence.wav"], 8000.0, 8000 * 6), stopper.callback());
+    const auto a = tc::analyse (file, stopper.callback());
     EXPECT_EQ (a.error, "Tactora didn't find a beat in this file.");
     EXPECT_EQ (stopper.calls.back(), std::make_pair (1.0, juce::String ("Done")));
     EXPECT_FALSE (a.frames.beat.empty());
     ASSERT_FALSE (a.grid.notes.empty());
-    EXPECT_EQ (a.grid.notes[0].rfind ("no low end: a vocal (0.00%", 0), 0u) << a.grid.notes[0];
+    EXPECT_EQ (a.grid.notes[0].rfind ("a full track (", 0), 0u) << a.grid.notes[0];
 }
 
 TEST (Analyse, ModelAndNameRules)

@@ -7,6 +7,7 @@
 #include "analysis/LogMel.h"
 #include "analysis/Resampler.h"
 #include "analysis/TrackerChoice.h"
+#include "common/PeakMemory.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,26 +16,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace
 {
-long peakKb()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stol (line.substr (6));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
-
 // A groove with a bass line, written block by block so long files cost no memory here.
 void writeTrack (const juce::File& file, double rate, double seconds)
 {
@@ -102,10 +87,10 @@ int main (int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     std::vector<Stage> stages;
     auto time = [&] (const char* name, auto&& work) {
-        resetPeak();
+        tc::bench::resetPeak();
         const auto t0 = Clock::now();
         work();
-        stages.push_back ({ name, std::chrono::duration<double> (Clock::now() - t0).count(), peakKb() });
+        stages.push_back ({ name, std::chrono::duration<double> (Clock::now() - t0).count(), tc::bench::peakKb() });
     };
 
     const auto& model = tc::sharedModel();

@@ -109,6 +109,7 @@ int main (int argc, char** argv)
     });
     time ("model (with the front end)", [&] { a.frames = model.run (a.mono, a.sampleRate, nullptr); });
     time ("tracker", [&] { a.grid = tc::findGrid (a.mono, a.sampleRate, a.frames, "bench"); });
+    a = {};   // the whole run's peak is its own
     tc::Analysis whole;
     time ("whole analyse", [&] { whole = tc::analyse (file, nullptr); });
     file.deleteFile();

@@ -88,7 +88,10 @@ std::vector<Grid::Check> ordinaryChecks (const std::vector<double>& beats, int b
         size_t h = g;
         bool anyFar = doubts[g].far;
         while (h + 1 < doubts.size() && doubts[h + 1].index <= doubts[h].index + 4 * beatsPerBar)
-            anyFar = anyFar || doubts[++h].far;
+        {
+            ++h;
+            anyFar = anyFar || doubts[h].far;
+        }
         checks.push_back ({ beats[(size_t) std::max (doubts[g].index - margin, 0)],
                             beats[(size_t) std::min (doubts[h].index + margin, n - 1)], (int) (h - g + 1), anyFar });
         g = h + 1;

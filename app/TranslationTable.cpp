@@ -800,6 +800,14 @@ const TranslationRow rows[] = {
       "%1 を開くための xdg-open を起動できませんでした" },
     { "The time stretcher could not be started.", "No se pudo iniciar el estirador de tiempo.", "无法启动时间伸缩器。",
       "タイムストレッチを開始できませんでした。" },
+
+    // Texts of the analysis driver.
+    { "This file is too large for the memory of this computer.",
+      "Este archivo es demasiado grande para la memoria de este ordenador.",
+      "此文件太大，这台电脑的内存装不下。",
+      "このファイルはこのコンピュータのメモリには大きすぎます。" },
+    { "The beat model failed: %1", "El modelo de pulso falló: %1", "节拍模型运行失败：%1", "拍モデルの実行に失敗しました：%1" },
+    { "The beat tracker failed: %1", "El seguimiento del pulso falló: %1", "节拍跟踪失败：%1", "拍の追跡に失敗しました：%1" },
 };
 } // namespace
 

@@ -21,6 +21,7 @@ packages=(
   python3 python3-onnx python3-numpy
   xvfb xauth googletest libgtest-dev
   fonts-noto-cjk fonts-league-spartan
+  espeak-ng
 )
 missing=()
 # Tools may come from elsewhere (a Node.js not from Debian, say): only a missing command

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "analysis/Analysis.h"
+
+#include <functional>
+
+namespace tc
+{
+
+/** Receives the fraction done (0 to 1) and an English stage label ("Reading", "Listening
+    for the beat", "Finding the 1", "Done"); returns false to stop. */
+using AnalysisProgress = std::function<bool (double fraction, const juce::String& label)>;
+
+/** Analyses one audio file on the calling thread: checks and reads it, mixes it to mono,
+    measures its loudness, runs the beat model and the tracker choice. On failure the
+    error holds a translated text and the fields filled before it are kept. Without a
+    progress callback the analysis cannot be cancelled. The environment variable
+    TACTORA_BLIND set to "1" keeps the file name (and any tempo in it) from the tracker.
+    Any thread; no lock. */
+Analysis analyse (const juce::File& file, const AnalysisProgress& progress);
+
+} // namespace tc

@@ -1,0 +1,134 @@
+#include "analysis/TrackerChoice.h"
+
+#include "analysis/FileNameTempo.h"
+#include "analysis/Format.h"
+#include "analysis/FullTrack.h"
+#include "analysis/PeakFollower.h"
+#include "analysis/TrackingMaths.h"
+#include "analysis/TrackingPrimitives.h"
+#include "analysis/VocalTracker.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace tc
+{
+namespace detail
+{
+namespace
+{
+constexpr int fftOrder = 13;
+constexpr int frameLength = 1 << fftOrder;
+constexpr int hop = 4096;
+constexpr double lowEndThreshold = 0.01;
+
+int binAt (double hz, double sampleRate) { return (int) std::ceil (hz * frameLength / sampleRate); }
+} // namespace
+
+double lowEndShare (const std::vector<float>& mono, double sampleRate)
+{
+    const auto n = (int64_t) mono.size();
+    if (n < frameLength)
+        return 1.0;
+
+    // Long files are sampled: the stride keeps them near 4000 frames.
+    const int64_t hops = (n - frameLength) / hop;
+    const int64_t stride = n - frameLength < 16384000 ? 1 : (hops + 1) / 4000 + 1;
+
+    std::vector<double> window (frameLength);
+    for (int k = 0; k < frameLength; ++k)
+        window[(size_t) k] = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (frameLength - 1));
+
+    const int a = binAt (20.0, sampleRate);
+    const int b = binAt (120.0, sampleRate);
+    const int c = std::min (binAt (16000.0, sampleRate), frameLength / 2);
+
+    juce::dsp::FFT fft (fftOrder);
+    std::vector<float> buffer (2 * frameLength);
+    std::vector<double> totals, ratios;
+
+    for (int64_t j = 0; j <= hops / stride; ++j)
+    {
+        const float* x = mono.data() + j * stride * hop;
+        double total = 1e-12, low = 0.0;
+        if (c > a)
+        {
+            std::fill (buffer.begin(), buffer.end(), 0.0f);
+            for (int k = 0; k < frameLength; ++k)
+                buffer[(size_t) k] = (float) (x[k] * window[(size_t) k]);
+            fft.performRealOnlyForwardTransform (buffer.data(), true);
+            for (int k = a; k < c; ++k)
+            {
+                const double re = buffer[(size_t) (2 * k)], im = buffer[(size_t) (2 * k + 1)];
+                const double power = re * re + im * im;
+                total += power;
+                if (k < b)
+                    low += power;
+            }
+        }
+        totals.push_back (total);
+        ratios.push_back (c > a ? low / total : 0.0);
+    }
+    if (totals.empty())
+        return 0.0;
+
+    // Quiet frames (pauses, fades) would pull the share towards whatever hiss they hold.
+    const double quiet = quantile (totals, 0.3);
+    std::vector<double> loud;
+    for (size_t i = 0; i < totals.size(); ++i)
+        if (totals[i] > quiet)
+            loud.push_back (ratios[i]);
+    return median (loud.empty() ? ratios : loud);
+}
+
+bool hasLowEnd (double share) noexcept
+{
+    return ! (share < lowEndThreshold);
+}
+
+Grid afterVocal (Grid vocal, const Frames& frames, std::string* headline)
+{
+    const char* const vocalHeadline = "no low end: a vocal";
+    if (headline != nullptr)
+        *headline = vocalHeadline;
+
+    if (vocal.steady && ! vocal.loose && vocal.beats.size() > 1)
+        return vocal;
+
+    Grid followed = followPeaks (frames);
+    if (! followed.steady)
+        return vocal;
+
+    const char* reading = vocal.beats.size() < 2 ? "nothing" : vocal.steady ? "loose timing" : "a speech";
+    followed.notes.insert (followed.notes.begin(), format ("the vocal reading: %s (%.2f BPM)", reading, vocal.tempo));
+    if (headline != nullptr)
+        *headline = "no low end and no drums: a song played without a click";
+    return followed;
+}
+
+} // namespace detail
+
+Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name)
+{
+    const double share = detail::lowEndShare (mono, sampleRate);
+
+    Grid grid;
+    std::string headline;
+    if (detail::hasLowEnd (share))
+    {
+        grid = trackFull (mono, sampleRate, frames);
+        headline = "a full track";
+    }
+    else
+    {
+        grid = detail::afterVocal (trackVocal (mono, sampleRate, frames, bpmFromName (name)), frames, &headline);
+    }
+
+    grid.notes.insert (grid.notes.begin(),
+                       detail::format ("%s (%.2f%% of the energy below 120 Hz)", headline.c_str(), 100.0 * share));
+    return grid;
+}
+
+} // namespace tc

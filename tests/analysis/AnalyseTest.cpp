@@ -1,0 +1,287 @@
+#include "analysis/Analyse.h"
+
+#include "analysis/AnalyseDetail.h"
+#include "app/Translations.h"
+#include "support/AudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace syn = tc::synthetic;
+
+namespace
+{
+struct English
+{
+    int before = tc::currentLanguage();
+    English() { tc::setCurrentLanguage (0); }
+    ~English() { tc::setCurrentLanguage (before); }
+};
+
+struct Folder
+{
+    juce::TemporaryFile dir { "analyse" };
+    Folder() { dir.getFile().createDirectory(); }
+    ~Folder() { dir.getFile().deleteRecursively(); }
+    juce::File operator[] (const char* name) const { return dir.getFile().getChildFile (name); }
+};
+
+juce::File silentWav (const juce::File& file, double rate, int64_t samples)
+{
+    syn::writeWav (file, { std::vector<float> ((size_t) samples, 0.0f) }, rate, 8);
+    return file;
+}
+
+// A progress callback that stops at the first call with the given label, and records them all.
+struct Stopper
+{
+    juce::String stopAt;
+    std::vector<std::pair<double, juce::String>> calls;
+
+    tc::AnalysisProgress callback()
+    {
+        return [this] (double f, const juce::String& label) {
+            calls.emplace_back (f, label);
+            return label != stopAt;
+        };
+    }
+};
+
+const char* const cancelled = "Cancelled";
+const char* const tooShort = "This file is too short to find a beat in (under 4 seconds).";
+const char* const tooLong = "This file is longer than 30 minutes: give Tactora one track at a time.";
+const char* const unreadable = "Tactora can't read this file.";
+} // namespace
+
+TEST (Analyse, ErrorTextsAndLimits)
+{
+    English english;
+    Folder folder;
+    folder["empty.wav"].create();
+    folder["folder.wav"].createDirectory();
+    folder["text.wav"].replaceWithText ("not audio at all");
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        juce::String error;
+    };
+    // Files that pass the checks stop at the first progress call, so they are never read.
+    const Case cases[] = {
+        { "empty", folder["empty.wav"],
+          "This file is empty on this computer (0 bytes). If it's in Dropbox it's probably online-only: make it "
+          "available offline in your file manager, then drop it in again." },
+        { "missing", folder["missing.wav"], unreadable },
+        { "a folder", folder["folder.wav"], unreadable },
+        { "not audio", folder["text.wav"], unreadable },
+        { "7999 Hz", silentWav (folder["low.wav"], 7999.0, 7999 * 10), tooShort },
+        { "exactly 4 s", silentWav (folder["four.wav"], 8000.0, 32000), cancelled },
+        { "a sample under 4 s", silentWav (folder["under.wav"], 8000.0, 31999), tooShort },
+        { "exactly 30 min", silentWav (folder["thirty.wav"], 8000.0, 8000 * 1800), cancelled },
+        { "a sample over 30 min", silentWav (folder["over.wav"], 8000.0, 8000 * 1800 + 1), tooLong },
+    };
+    for (const auto& c : cases)
+    {
+        Stopper stopper { "Reading", {} };
+        const auto a = tc::analyse (c.file, stopper.callback());
+        EXPECT_EQ (a.error, c.error) << c.name;
+        EXPECT_EQ (a.file, c.file) << c.name;
+        EXPECT_TRUE (a.grid.beats.empty()) << c.name;
+    }
+
+    const auto refused = tc::analyse (folder["under.wav"], nullptr);
+    EXPECT_EQ (refused.sampleRate, 8000.0);
+    EXPECT_EQ (refused.lengthInSamples, 31999);
+    EXPECT_EQ (refused.numChannels, 1);
+    EXPECT_FALSE (refused.needsWav);
+    EXPECT_TRUE (refused.mono.empty());
+}
+
+TEST (Analyse, LimitsAtEveryRate)
+{
+    English english;
+    struct Case
+    {
+        double rate;
+        int64_t length;
+        juce::String error;
+    };
+    const Case cases[] = {
+        { 44100.0, 176400, "" },          { 44100.0, 176399, tooShort },
+        { 192000.0, 345600000, "" },      { 192000.0, 345600001, tooLong },
+        { 7999.0, 100000000, tooShort },  { 0.0, 100, tooShort },
+        { 22050.5, 88202, "" },           { 22050.5, 88201, tooShort },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tc::detail::limitsError (c.rate, c.length), c.error) << c.rate << " Hz, " << c.length;
+}
+
+TEST (Analyse, MixesNaNAndWildSamplesSafely)
+{
+    English english;
+    Folder folder;
+    const double rate = 8000.0;
+    const size_t n = 5 * 8000;
+    std::vector<float> left (n), right (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        left[i] = 0.5f * (float) std::sin (0.01 * (double) i);
+        right[i] = 0.25f;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    right[100] = nan;
+    right[101] = inf;
+    right[102] = -inf;
+    right[103] = 20.0f;
+    right[104] = -20.0f;
+    left[105] = 9.0f;
+    const auto file = folder["wild.wav"];
+    ASSERT_TRUE (syn::writeWav (file, { left, right }, rate, 32));
+
+    // Stopped while the model listens: the mono mix and the loudness are there.
+    Stopper stopper { "Listening for the beat", {} };
+    const auto a = tc::analyse (file, stopper.callback());
+    EXPECT_EQ (a.error, cancelled);
+    ASSERT_EQ (a.mono.size(), n);
+    EXPECT_EQ (a.numChannels, 2);
+    EXPECT_FLOAT_EQ (a.mono[99], 0.5f * left[99] + 0.125f);
+    EXPECT_FLOAT_EQ (a.mono[100], 0.5f * left[100]);
+    EXPECT_FLOAT_EQ (a.mono[101], 0.5f * left[101]);
+    EXPECT_FLOAT_EQ (a.mono[102], 0.5f * left[102]);
+    EXPECT_FLOAT_EQ (a.mono[103], 0.5f * left[103] + 4.0f);
+    EXPECT_FLOAT_EQ (a.mono[104], 0.5f * left[104] - 4.0f);
+    EXPECT_FLOAT_EQ (a.mono[105], 4.0f + 0.125f);
+    EXPECT_EQ (a.loudness, tc::detail::loudnessOf (a.mono, rate));
+    EXPECT_GT (a.loudness, -100.0f);
+    EXPECT_TRUE (a.frames.beat.empty());
+}
+
+TEST (Analyse, LoudnessIsTheEightiethPercentileOfWindowEnergies)
+{
+    // 4 s at 44100 Hz: ten windows of 17640 samples; p = 7.2, between the 8th and 9th smallest.
+    const double rate = 44100.0;
+    const float levels[] = { 0.3f, 0.01f, 0.5f, 0.02f, 0.9f, 0.1f, 0.05f, 0.7f, 0.2f, 0.04f };
+    std::vector<float> mono;
+    std::vector<double> energies;
+    for (const float level : levels)
+    {
+        mono.insert (mono.end(), 17640, level);
+        energies.push_back (10.0 * std::log10 ((double) level * level + 1e-12));
+    }
+    std::sort (energies.begin(), energies.end());
+    const auto expected = (float) (energies[7] + 0.2 * (energies[8] - energies[7]));
+    EXPECT_NEAR (tc::detail::loudnessOf (mono, rate), expected, 1e-4);
+
+    // A tail shorter than a window is left out.
+    mono.insert (mono.end(), 17639, 1.0f);
+    EXPECT_NEAR (tc::detail::loudnessOf (mono, rate), expected, 1e-4);
+
+    EXPECT_EQ (tc::detail::loudnessOf (std::vector<float> (17639, 0.5f), rate), -100.0f);
+    EXPECT_EQ (tc::detail::loudnessOf (std::vector<float> (100, 0.5f), 1.0), -100.0f);
+    EXPECT_NEAR (tc::detail::loudnessOf (std::vector<float> (17640, 0.0f), rate), -120.0f, 1e-3);
+}
+
+TEST (Analyse, CancelsAtEveryStageAndReportsInOrder)
+{
+    English english;
+    Folder folder;
+    const double rate = 22050.0;
+    const auto file = folder["groove.wav"];
+    ASSERT_TRUE (syn::writeWav (file, { syn::groove (128, 10.0, rate, true) }, rate));
+
+    struct Case
+    {
+        const char* stage;
+        bool frames;
+        bool loudness;
+    };
+    const Case cases[] = {
+        { "Reading", false, false },
+        { "Listening for the beat", false, true },
+        { "Finding the 1", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        Stopper stopper { c.stage, {} };
+        const auto a = tc::analyse (file, stopper.callback());
+        EXPECT_EQ (a.error, cancelled) << c.stage;
+        EXPECT_EQ (a.frames.beat.empty(), ! c.frames) << c.stage;
+        EXPECT_EQ (a.loudness > -100.0f, c.loudness) << c.stage;
+        EXPECT_TRUE (a.grid.beats.empty()) << c.stage;
+        EXPECT_TRUE (a.grid.notes.empty()) << c.stage;
+        EXPECT_EQ (stopper.calls.back().second, c.stage);
+    }
+
+    Stopper all;
+    const auto done = tc::analyse (file, all.callback());
+    EXPECT_EQ (done.error, "");
+    EXPECT_GE (done.grid.beats.size(), 2u);
+    EXPECT_GT (done.grid.tempo, 0.0);
+    EXPECT_EQ (done.frames.beat.size(), done.frames.downbeat.size());
+    EXPECT_EQ (done.mono.size(), (size_t) done.lengthInSamples);
+
+    ASSERT_GE (all.calls.size(), 4u);
+    EXPECT_EQ (all.calls.front(), std::make_pair (0.0, juce::String ("Reading")));
+    EXPECT_EQ (all.calls[all.calls.size() - 2], std::make_pair (0.88, juce::String ("Finding the 1")));
+    EXPECT_EQ (all.calls.back(), std::make_pair (1.0, juce::String ("Done")));
+    const juce::StringArray order { "Reading", "Listening for the beat", "Finding the 1", "Done" };
+    for (size_t i = 1; i < all.calls.size(); ++i)
+    {
+        EXPECT_GE (all.calls[i].first, all.calls[i - 1].first) << i;
+        EXPECT_GE (order.indexOf (all.calls[i].second), order.indexOf (all.calls[i - 1].second)) << i;
+        if (all.calls[i].second == "Listening for the beat")
+        {
+            EXPECT_TRUE (all.calls[i].first >= 0.1 && all.calls[i].first <= 0.85) << all.calls[i].first;
+        }
+    }
+
+    // Without a callback the same file goes through to the same grid.
+    const auto quiet = tc::analyse (file, nullptr);
+    EXPECT_EQ (quiet.error, "");
+    EXPECT_EQ (quiet.grid.beats, done.grid.beats);
+}
+
+TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
+{
+    English english;
+    Folder folder;
+    std::vector<float> hum (8000 * 6);
+    for (size_t i = 0; i < hum.size(); ++i)
+        hum[i] = 0.5f * (float) std::sin (2.0 * M_PI * 60.0 * (double) i / 8000.0);
+    const auto file = folder["hum.wav"];
+    ASSERT_TRUE (syn::writeWav (file, { hum }, 8000.0));
+
+    Stopper stopper;
+    const auto a = tc::analyse (file, stopper.callback());
+    EXPECT_EQ (a.error, "Tactora didn't find a beat in this file.");
+    EXPECT_EQ (stopper.calls.back(), std::make_pair (1.0, juce::String ("Done")));
+    EXPECT_FALSE (a.frames.beat.empty());
+    ASSERT_FALSE (a.grid.notes.empty());
+    EXPECT_EQ (a.grid.notes[0].rfind ("a full track (", 0), 0u) << a.grid.notes[0];
+}
+
+TEST (Analyse, ModelAndNameRules)
+{
+    English english;
+    EXPECT_EQ (tc::detail::modelRunError (true, ""), cancelled);
+    EXPECT_EQ (tc::detail::modelRunError (false, ""), "The beat model gave nothing back.");
+    EXPECT_EQ (tc::detail::modelRunError (true, "not enough memory"), "The beat model failed: not enough memory");
+    EXPECT_EQ (tc::detail::modelRunError (false, "bad shape"), "The beat model failed: bad shape");
+
+    const juce::File song ("/music/Lead Vox 124bpm.wav");
+    struct Case
+    {
+        const char* blind;
+        std::string name;
+    };
+    const Case cases[] = {
+        { nullptr, "Lead Vox 124bpm" }, { "1", "" }, { "true", "Lead Vox 124bpm" },
+        { "01", "Lead Vox 124bpm" },    { "", "Lead Vox 124bpm" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tc::detail::trackerName (song, c.blind), c.name) << (c.blind ? c.blind : "unset");
+    EXPECT_EQ (tc::detail::trackerName (juce::File (juce::String::fromUTF8 ("/music/Canción 98 BPM.mp3")), nullptr), "Canción 98 BPM");
+}

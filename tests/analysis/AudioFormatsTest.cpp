@@ -1,6 +1,6 @@
 #include "analysis/AudioFormats.h"
 
-#include "analysis/EncodedAudio.h"
+#include "support/EncodedAudio.h"
 
 #include <gtest/gtest.h>
 

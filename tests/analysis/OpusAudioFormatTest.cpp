@@ -1,6 +1,6 @@
 #include "analysis/OpusAudioFormat.h"
 
-#include "analysis/EncodedAudio.h"
+#include "support/EncodedAudio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Writes small seed files for the reader fuzzers into the folder given as argument.
 
-#include "analysis/EncodedAudio.h"
+#include "support/EncodedAudio.h"
 
 #include <cstdio>
 

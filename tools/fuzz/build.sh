@@ -29,7 +29,7 @@ clang++ "${common[@]}" "${sanitize[@]}" -o "$out/fuzz-opus" \
 clang++ "${common[@]}" "${sanitize[@]}" -o "$out/fuzz-system" \
     "$root/tools/fuzz/SystemReaderFuzz.cpp" "$root/analysis/SystemAudioFormat.cpp" "$root/analysis/ReadOnlyAudioFormat.cpp" "$juce" $libs -ldl -lpthread
 # shellcheck disable=SC2086
-clang++ "${common[@]}" -o "$out/make-seeds" "$root/tools/fuzz/MakeSeeds.cpp" "$juce" $libs -ldl -lpthread
+clang++ "${common[@]}" -o "$out/make-seeds" "$root/tools/fuzz/MakeSeeds.cpp" "$root/tests/support/EncodedAudio.cpp" "$juce" $libs -ldl -lpthread
 
 (cd "$out" && ./make-seeds seeds)
 mkdir -p "$out/corpus-opus" "$out/corpus-system"

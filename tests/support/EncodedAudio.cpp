@@ -1,10 +1,4 @@
-#pragma once
-
-// Test fixtures: small audio files made at test time, with JUCE's writers or through
-// FFmpeg's encoders (the same libraries the program links), so no encoder programs are
-// needed.
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/EncodedAudio.h"
 
 extern "C"
 {
@@ -12,16 +6,14 @@ extern "C"
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 
 namespace tc::test
 {
 
-/** A deterministic test signal: a different tone per channel plus a click every 0.25 s,
-    at a level that no codec clips. */
-inline juce::AudioBuffer<float> testSignal (int channels, int numSamples, double rate)
+juce::AudioBuffer<float> testSignal (int channels, int numSamples, double rate)
 {
     juce::AudioBuffer<float> b (channels, numSamples);
 
@@ -37,9 +29,8 @@ inline juce::AudioBuffer<float> testSignal (int channels, int numSamples, double
     return b;
 }
 
-/** Writes `signal` with one of JUCE's writers; returns false on failure. */
-inline bool writeWithJuce (juce::AudioFormat& format, const juce::File& file,
-                           const juce::AudioBuffer<float>& signal, double rate, int bits)
+bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& signal,
+                    double rate, int bits)
 {
     file.deleteFile();
     auto out = file.createOutputStream();
@@ -57,10 +48,10 @@ inline bool writeWithJuce (juce::AudioFormat& format, const juce::File& file,
     return w->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
 }
 
-/** Encodes `signal` with FFmpeg's encoder `encoder` into the container `muxer`.
-    Returns an empty string on success, else what failed. */
-inline std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder,
-                                     const juce::AudioBuffer<float>& signal, int rate)
+bool hasFfmpegEncoder (const char* encoder) { return avcodec_find_encoder_by_name (encoder) != nullptr; }
+
+std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder,
+                              const juce::AudioBuffer<float>& signal, int rate)
 {
     av_log_set_level (AV_LOG_QUIET);
     file.deleteFile();
@@ -153,7 +144,8 @@ inline std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, 
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < n; ++i)
             {
-                const float v = signal.getSample (ch, at + i);
+                // Integer samples wrap rather than clip, so full-scale peaks are clipped here.
+                const float v = std::clamp (signal.getSample (ch, at + i), -1.0f, 1.0f);
                 const auto index = (size_t) (planar ? i : i * channels + ch);
                 auto* data = frame->extended_data[planar ? ch : 0];
 
@@ -178,23 +170,5 @@ inline std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, 
 
     return {};
 }
-
-/** A scratch folder deleted with the fixture; its name is unique across the test
-    processes ctest runs side by side. */
-struct ScratchFolder
-{
-    ScratchFolder()
-        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("tactora-formats-" + juce::Uuid().toString()))
-    {
-        dir.createDirectory();
-    }
-
-    ~ScratchFolder() { dir.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
-
-    juce::File dir;
-};
 
 } // namespace tc::test

@@ -3,7 +3,6 @@
 at +-70 ms (beats before 5 s left out, as mir_eval does by default)."""
 import argparse
 import glob
-import json
 import os
 import sys
 from collections import defaultdict
@@ -13,7 +12,7 @@ import numpy as np
 import torch
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model import BeatNet, pick_peaks  # noqa: E402
+from model import load, pick_peaks  # noqa: E402
 from train import Song, run_chunked  # noqa: E402
 
 
@@ -24,9 +23,7 @@ def main():
     ap.add_argument("--threads", type=int, default=6)
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
-    model = BeatNet()
-    model.load_state_dict(torch.load(args.checkpoint, map_location="cpu"))
-    model.eval()
+    model = load(args.checkpoint)
     rows = []
     for p in sorted(glob.glob(os.path.join(args.data, "*.npz"))):
         try:

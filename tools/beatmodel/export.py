@@ -20,16 +20,14 @@ import torch
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import logmel  # noqa: E402
-from model import BeatNet, parameter_count  # noqa: E402
+from model import load, parameter_count  # noqa: E402
 from train import run_chunked  # noqa: E402
 
 OPSET = 17
 
 
 def export(checkpoint, out):
-    model = BeatNet()
-    model.load_state_dict(torch.load(checkpoint, map_location="cpu"))
-    model.eval()
+    model = load(checkpoint)
     x = torch.zeros(1, 300, 128)
     torch.onnx.export(model, (x,), out, input_names=["spect"], output_names=["beat", "downbeat"],
                       dynamic_axes={"spect": {1: "T"}, "beat": {1: "T"}, "downbeat": {1: "T"}},

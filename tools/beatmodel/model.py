@@ -37,6 +37,14 @@ class BeatNet(nn.Module):
         return x[:, 0, :], x[:, 1, :]
 
 
+def load(checkpoint):
+    """A trained model from a checkpoint, ready for inference."""
+    model = BeatNet()
+    model.load_state_dict(torch.load(checkpoint, map_location="cpu"))
+    model.eval()
+    return model
+
+
 def parameter_count(model):
     return sum(int(np.prod(p.shape)) for p in model.parameters())
 

@@ -30,7 +30,8 @@ export OMP_WAIT_POLICY=PASSIVE
 "$py" "$here/material.py" "$work/data" --jobs 6 --only heldout
 "$py" "$here/material.py" "$work/data" --jobs 6 --only train
 "$py" "$here/train.py" "$work/data" "$work/run" --minutes 42 --threads 6
-"$py" "$here/export.py" "$work/run/best.pt" "$root/resources/models/tactora_beats.onnx"
-cmake --build "$build" --target tactora-harness
-"$py" "$here/export.py" "$work/run/best.pt" "$work/check.onnx" --harness "$build/tools/tactora-harness"
-"$py" "$here/evaluate.py" "$work/run/best.pt" "$work/data/heldout"
+"$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
+"$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
+cmake --build "$build" --target tc_models tactora-harness
+"$py" "$here/export.py" "$work/run/best_cal.pt" "$work/check.onnx" --harness "$build/tools/tactora-harness"
+"$py" "$here/evaluate.py" "$work/run/best_cal.pt" "$work/data/heldout"

@@ -19,6 +19,7 @@ packages=(
   librubberband-dev libopusfile-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   python3 python3-onnx python3-numpy
+  mma fluidsynth fluid-soundfont-gm
   xvfb xauth googletest libgtest-dev
   fonts-noto-cjk fonts-league-spartan
   espeak-ng

@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Moves the output biases so that the engine's fixed peak threshold (logit 0) gives the
+best F-measures on the validation songs (training grooves, songs not trained on).
+The positive-class weights of the loss lift the logits; this takes that back out."""
+import argparse
+import glob
+import os
+import sys
+
+import mir_eval
+import numpy as np
+import torch
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model import load, pick_peaks  # noqa: E402
+from train import Song, run_chunked  # noqa: E402
+
+OFFSETS = np.arange(-4.0, 2.01, 0.25)
+
+
+def best_offset(curves, refs):
+    scores = []
+    for off in OFFSETS:
+        f = [mir_eval.beat.f_measure(mir_eval.beat.trim_beats(r), mir_eval.beat.trim_beats(pick_peaks(c + off)), 0.07)
+             for c, r in zip(curves, refs)]
+        scores.append(np.mean(f))
+    i = int(np.argmax(scores))
+    return float(OFFSETS[i]), scores[i], scores[int(np.flatnonzero(OFFSETS == 0)[0])]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("checkpoint")
+    ap.add_argument("data", help="the material folder (validation songs are every 20th of train/)")
+    ap.add_argument("out")
+    ap.add_argument("--threads", type=int, default=6)
+    args = ap.parse_args()
+    torch.set_num_threads(args.threads)
+    model = load(args.checkpoint)
+    songs = []
+    for p in sorted(glob.glob(os.path.join(args.data, "train", "*.npz"))):
+        if int(os.path.basename(p)[:-4]) % 20 == 0:
+            songs.append(Song(p))
+    outs = [run_chunked(model, s.spect) for s in songs]
+    ob, fb, fb0 = best_offset([o[0] for o in outs], [s.beats for s in songs])
+    od, fd, fd0 = best_offset([o[1] for o in outs], [s.downbeats for s in songs])
+    print(f"{len(songs)} validation songs: beat offset {ob:+.2f} (F {fb0:.4f} -> {fb:.4f}), "
+          f"downbeat offset {od:+.2f} (F {fd0:.4f} -> {fd:.4f})")
+    with torch.no_grad():
+        model.out.bias[0] += ob
+        model.out.bias[1] += od
+    torch.save(model.state_dict(), args.out)
+
+
+if __name__ == "__main__":
+    main()

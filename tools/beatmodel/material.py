@@ -1,0 +1,251 @@
+#!/usr/bin/python3
+"""Generates training material: MMA songs rendered with FluidSynth at 22050 Hz mono.
+
+Each song is a random walk through the grooves of one MMA groove file: key, progression,
+tempo (with sudden and gradual changes), humanised timing, swing, and sometimes no drums.
+Beats and downbeats come from the MIDI file's tempo map and time signature.
+Writes OUT/<name>.npz with 'spect' (float16, F x 128), 'beats', 'downbeats' (seconds).
+"""
+import argparse
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+from multiprocessing import Pool
+
+import mido
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import logmel  # noqa: E402
+
+LIB = "/usr/share/mma/lib"
+LIB_DIRS = ["stdlib", "casio", "zoom", "yamaha", "kara", "pflib"]
+SOUNDFONTS = [
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3",
+    "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
+]
+# Whole groove files kept out of training, across styles and meters.
+HELD_OUT = {
+    "stdlib/bossanova", "stdlib/countrywaltz", "stdlib/dixie", "stdlib/jazzrock", "stdlib/softrock",
+    "stdlib/polka", "stdlib/rb", "stdlib/ska", "stdlib/jazzwaltz",
+    "stdlib/swing", "stdlib/rockballad", "stdlib/bwmarch", "stdlib/samba",
+    "casio/16beat2", "casio/rock1", "zoom/funk", "zoom/house", "zoom/rock34",
+}
+SKIP = re.compile(r"(intro|end|fill|break|metronome)", re.I)
+NOTES = ["C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"]
+MAJOR = [0, 2, 4, 5, 7, 9, 11]
+# Scale degrees (0-based) with chord quality suffix.
+PROGRESSIONS = [
+    [(0, ""), (5, "m"), (3, ""), (4, "")],
+    [(0, ""), (4, ""), (5, "m"), (3, "")],
+    [(1, "m7"), (4, "7"), (0, "maj7"), (0, "maj7")],
+    [(0, ""), (3, ""), (0, ""), (4, "7")],
+    [(5, "m"), (3, ""), (0, ""), (4, "")],
+    [(0, "7"), (0, "7"), (0, "7"), (0, "7"), (3, "7"), (3, "7"), (0, "7"), (0, "7"), (4, "7"), (3, "7"), (0, "7"), (4, "7")],
+    [(0, ""), (0, ""), (3, ""), (4, "")],
+    [(0, "m"), (3, "m"), (4, "7"), (0, "m")],
+    [(0, ""), (2, "m"), (3, ""), (4, "7")],
+]
+
+
+def groove_files():
+    """(family, meter, [grooves]) for every groove file with usable grooves."""
+    out = []
+    for d in LIB_DIRS:
+        path = os.path.join(LIB, d)
+        if not os.path.isdir(path):
+            continue
+        for f in sorted(os.listdir(path)):
+            if not f.endswith(".mma"):
+                continue
+            time, groups = None, {}
+            with open(os.path.join(path, f), errors="replace") as fh:
+                for line in fh:
+                    m = re.match(r"\s*time\s+(\S+)", line, re.I)
+                    if m:
+                        time = m.group(1)
+                        continue
+                    m = re.match(r"\s*defgroove\s+(\S+)", line, re.I)
+                    if m and time is not None and not SKIP.search(m.group(1)):
+                        groups.setdefault(time, []).append(m.group(1))
+            for time, grooves in groups.items():
+                if time in ("4", "4/4", "3", "3/4", "2", "2/4"):
+                    out.append((d + "/" + f[:-4], time, grooves))
+    return out
+
+
+def chord_name(key, degree, quality):
+    root = NOTES[(key + MAJOR[degree]) % 12]
+    return root + quality
+
+
+def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums):
+    """MMA source text and the bar count."""
+    key = rng.randrange(12)
+    prog = rng.choice(PROGRESSIONS)
+    bars = rng.randint(40, 80)
+    lines = [f"Tempo {bpm_quarters:.1f}"]
+    groove = rng.choice(grooves)
+    settings = [f"AllTracks RTime {rng.choice([0, 2, 5, 8, 12])}", f"AllTracks RVolume {rng.choice([0, 5, 10, 20])}"]
+    if rng.random() < 0.2:
+        settings.append("SwingMode On")
+    if not drums:
+        settings.append("AllTracks Drum Off")
+
+    def use(g):
+        lines.append(f"Groove {g}")
+        lines.extend(settings)
+
+    use(groove)
+    lines.append(f"KeySig {NOTES[key]}")
+    tempo = bpm_quarters
+    lo, hi = bpm_quarters * 0.8, bpm_quarters * 1.2
+    for bar in range(1, bars + 1):
+        if bar > 1 and rng.random() < 0.08 and len(grooves) > 1:
+            use(rng.choice(grooves))
+        if bar > 4 and rng.random() < 0.05:
+            tempo = min(hi, max(lo, tempo * rng.uniform(0.88, 1.12)))
+            if rng.random() < 0.5:
+                lines.append(f"Tempo {tempo:.1f}")
+            else:
+                lines.append(f"Tempo {tempo:.1f} {rng.randint(2, 4) * beats_per_bar_q}")
+        if bar > 8 and (bar - 1) % 8 == 0 and rng.random() < 0.3:
+            key, prog = rng.randrange(12), rng.choice(PROGRESSIONS)
+            lines.append(f"KeySig {NOTES[key]}")
+        deg, q = prog[(bar - 1) % len(prog)]
+        chord = chord_name(key, deg, q)
+        if beats_per_bar_q == 4 and rng.random() < 0.2:
+            d2, q2 = rng.choice(prog)
+            lines.append(f"{bar} {chord} / {chord_name(key, d2, q2)} /")
+        else:
+            lines.append(f"{bar} {chord}")
+    return "\n".join(lines) + "\n", bars
+
+
+def annotations(midi_path):
+    """Beat and downbeat times from the MIDI file's tempo map and time signature."""
+    mid = mido.MidiFile(midi_path)
+    ppq = mid.ticks_per_beat
+    tempos, sig, end = [(0, 500000)], None, 0
+    for track in mid.tracks:
+        tick = 0
+        for msg in track:
+            tick += msg.time
+            if msg.type == "set_tempo":
+                tempos.append((tick, msg.tempo))
+            elif msg.type == "time_signature" and sig is None:
+                sig = (msg.numerator, msg.denominator)
+            end = max(end, tick)
+    tempos.sort(key=lambda t: t[0])
+    num, den = sig or (4, 4)
+    bar_ticks = num * ppq * 4 // den
+    per_bar = num
+    beat_ticks = bar_ticks // per_bar
+
+    def seconds(t):
+        s, last_tick, tempo = 0.0, 0, 500000
+        for tk, tp in tempos:
+            if tk > t:
+                break
+            s += (tk - last_tick) * tempo / 1e6 / ppq
+            last_tick, tempo = tk, tp
+        return s + (t - last_tick) * tempo / 1e6 / ppq
+
+    return num, den, per_bar, beat_ticks, bar_ticks, seconds
+
+
+def make_one(job):
+    idx, family, time, grooves, seed, out_dir = job
+    rng = random.Random(seed)
+    name = f"{idx:05d}"
+    target = os.path.join(out_dir, name + ".npz")
+    if os.path.exists(target):
+        return None
+    q_per_bar = {"4": 4, "4/4": 4, "3": 3, "3/4": 3, "2": 2, "2/4": 2}[time]
+    bpm = rng.uniform(60, 190)
+    drums = rng.random() > 0.12
+    src, bars = write_song(rng, grooves, bpm, q_per_bar, drums)
+    sf = rng.choice(SOUNDFONTS)
+    with tempfile.TemporaryDirectory() as tmp:
+        mma_file = os.path.join(tmp, "s.mma")
+        midi = os.path.join(tmp, "s.mid")
+        raw = os.path.join(tmp, "s.raw")
+        with open(mma_file, "w") as fh:
+            # MMA's humanisation draws from its own generator: seed it per song.
+            fh.write(f"RndSeed {seed % 1000003}\n" + src)
+        r = subprocess.run(["mma", mma_file, "-f", midi], capture_output=True, text=True)
+        if r.returncode != 0 or not os.path.exists(midi):
+            return ("mma failed", family, r.stdout[-300:] + r.stderr[-300:])
+        num, den, per_bar, beat_ticks, bar_ticks, seconds = annotations(midi)
+        total = bars * q_per_bar * mido.MidiFile(midi).ticks_per_beat
+        if total % bar_ticks != 0:
+            return ("odd bar length", family, f"{num}/{den} {total} {bar_ticks}")
+        gain = rng.uniform(0.15, 0.6)
+        cmd = ["fluidsynth", "-ni", "-q", "-r", "22050", "-g", f"{gain:.3f}", "-T", "raw", "-O", "float",
+               "-R", rng.choice(["0", "1"]), "-C", rng.choice(["0", "1"]), "-F", raw, sf, midi]
+        r = subprocess.run(cmd, capture_output=True, text=True)
+        if r.returncode != 0 or not os.path.exists(raw):
+            return ("fluidsynth failed", family, r.stderr[-300:])
+        stereo = np.fromfile(raw, dtype="<f4")
+    stereo = stereo[: len(stereo) // 2 * 2].reshape(-1, 2)
+    mono = ((stereo[:, 0] + stereo[:, 1]) * np.float32(0.5)).astype(np.float32)
+    length = len(mono) / 22050.0
+    beats = [seconds(t) for t in range(0, total + 1, beat_ticks)]
+    beats = [b for b in beats if b < length - 0.05]
+    downs = [seconds(t) for t in range(0, total + 1, bar_ticks)]
+    downs = [d for d in downs if d < length - 0.05]
+    spect = logmel.log_mel(mono)
+    np.savez(target, spect=spect.astype(np.float16), beats=np.array(beats), downbeats=np.array(downs),
+             meta=json.dumps({"family": family, "time": time, "per_bar": per_bar, "bpm": bpm, "drums": drums,
+                              "soundfont": os.path.basename(sf), "seconds": length}))
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--songs", type=int, default=420)
+    ap.add_argument("--heldout-songs", type=int, default=60)
+    ap.add_argument("--jobs", type=int, default=6)
+    ap.add_argument("--seed", type=int, default=11)
+    ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    files = groove_files()
+    train = [f for f in files if f[0] not in HELD_OUT]
+    held = [f for f in files if f[0] in HELD_OUT]
+    # 3/4 and 2/4 are fewer in the library; draw them more often than their share.
+    def weighted(pool):
+        w = [4.0 if f[1] in ("3", "3/4") else 2.0 if f[1] in ("2", "2/4") else 1.0 for f in pool]
+        return pool, w
+    jobs = []
+    for split, pool, count, base in (("train", train, args.songs, 0), ("heldout", held, args.heldout_songs, 50000)):
+        out = os.path.join(args.out, split)
+        os.makedirs(out, exist_ok=True)
+        p, w = weighted(pool)
+        for i in range(count):
+            fam, time, grooves = rng.choices(p, weights=w)[0]
+            jobs.append((base + i, fam, time, grooves, rng.randrange(1 << 30), out))
+    if args.only:
+        jobs = [j for j in jobs if os.path.basename(j[5]) == args.only]
+    print(f"{len(train)} training groove files, {len(held)} held-out, {len(jobs)} songs", flush=True)
+    failures = 0
+    with Pool(args.jobs) as pool:
+        for k, res in enumerate(pool.imap_unordered(make_one, jobs, chunksize=4)):
+            if res is not None:
+                failures += 1
+                if failures < 20:
+                    print("skip:", res, flush=True)
+            if k % 100 == 0:
+                print(f"{k}/{len(jobs)}", flush=True)
+    print(f"done, {failures} skipped", flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,72 @@
+"""The beat model: a dilated temporal convolution network over the log-mel frames.
+
+Input "spect" [1, T, 128] (the engine's front end), outputs "beat" and "downbeat" [1, T]
+logits. Every layer is a 'same' convolution, so any T works and the output is per frame.
+"""
+import numpy as np
+import torch
+from torch import nn
+
+DILATIONS = (1, 2, 4, 8, 16, 32, 64, 128, 256)
+
+
+class Block(nn.Module):
+    def __init__(self, channels, dilation):
+        super().__init__()
+        self.conv = nn.Conv1d(channels, channels, 3, dilation=dilation, padding=dilation)
+        self.norm = nn.BatchNorm1d(channels)
+        self.mix = nn.Conv1d(channels, channels, 1)
+
+    def forward(self, x):
+        return x + self.mix(nn.functional.elu(self.norm(self.conv(x))))
+
+
+class BeatNet(nn.Module):
+    def __init__(self, channels=80):
+        super().__init__()
+        # Fixed input scaling: log-mel values lie roughly in 0 .. 8.
+        self.register_buffer("shift", torch.tensor(1.5))
+        self.register_buffer("scale", torch.tensor(1.0 / 1.5))
+        self.inp = nn.Sequential(nn.Conv1d(128, channels, 3, padding=1), nn.BatchNorm1d(channels), nn.ELU())
+        self.blocks = nn.Sequential(*[Block(channels, d) for d in DILATIONS])
+        self.out = nn.Conv1d(channels, 2, 1)
+
+    def forward(self, spect):
+        x = ((spect - self.shift) * self.scale).transpose(1, 2)
+        x = self.out(self.blocks(self.inp(x)))
+        return x[:, 0, :], x[:, 1, :]
+
+
+def load(checkpoint):
+    """A trained model from a checkpoint, ready for inference."""
+    model = BeatNet()
+    model.load_state_dict(torch.load(checkpoint, map_location="cpu"))
+    model.eval()
+    return model
+
+
+def parameter_count(model):
+    return sum(int(np.prod(p.shape)) for p in model.parameters())
+
+
+def pick_peaks(logits):
+    """The engine's plain peak picking: local maxima above 0 over +-3 frames, at least two
+    frames apart, refined by a parabola; times in seconds."""
+    y = np.asarray(logits, dtype=np.float32)
+    n = len(y)
+    peaks, latest = [], -10
+    for i in np.flatnonzero(y > 0):
+        lo, hi = max(i - 3, 0), min(i + 3, n - 1)
+        if np.any(y[lo:hi + 1] > y[i]):
+            continue
+        previous, latest = latest, i
+        if i - previous <= 1:
+            continue
+        pos = float(i)
+        if 0 < i < n - 1:
+            ym, y0, yp = float(y[i - 1]), float(y[i]), float(y[i + 1])
+            e = ym - 2.0 * y0 + yp
+            if e < 0.0:
+                pos += min(0.5, max(-0.5, 0.5 * (ym - yp) / e))
+        peaks.append(pos / 50.0)
+    return np.array(peaks)

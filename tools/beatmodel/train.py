@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Trains the beat model on the material of material.py within a fixed time budget.
+
+Picks up songs as the generator writes them, so training may start while it still runs.
+Keeps the checkpoint with the best validation F-measures (training grooves, other songs).
+"""
+import argparse
+import glob
+import json
+import math
+import os
+import random
+import sys
+import time
+
+import mir_eval
+import numpy as np
+import torch
+from torch import nn
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from model import BeatNet, parameter_count, pick_peaks  # noqa: E402
+
+CROP = 1500  # the engine's chunk
+BORDER = 6
+TRAIN_CROP = 800
+
+
+def targets(times, frames):
+    """Widened targets: 1 on the beat's frame, 0.5 on its neighbours."""
+    t = np.zeros(frames, dtype=np.float32)
+    for s in times:
+        k = int(round(s * 50.0))
+        for d, v in ((-1, 0.5), (1, 0.5), (0, 1.0)):
+            if 0 <= k + d < frames:
+                t[k + d] = max(t[k + d], v)
+    return t
+
+
+class Song:
+    def __init__(self, path):
+        d = np.load(path)
+        self.path = path
+        self.spect = d["spect"]
+        self.beats = d["beats"]
+        self.downbeats = d["downbeats"]
+        self.meta = json.loads(str(d["meta"]))
+        f = len(self.spect)
+        self.tb, self.td = targets(self.beats, f), targets(self.downbeats, f)
+
+
+def chunk_starts(frames):
+    """The engine's chunk starts: chunks of 1500 rows with 6-row borders."""
+    starts, s = [], -BORDER
+    while True:
+        starts.append(s)
+        s += CROP - 2 * BORDER
+        if s >= frames - BORDER:
+            break
+    if frames > CROP - 2 * BORDER:
+        starts[-1] = frames - (CROP - BORDER)
+    return starts
+
+
+def run_chunked(model, spect):
+    """Logits of a whole song the way the engine computes them."""
+    spect = np.asarray(spect, dtype=np.float32)
+    f = len(spect)
+    beat = np.full(f, -1000.0, dtype=np.float32)
+    down = np.full(f, -1000.0, dtype=np.float32)
+    with torch.no_grad():
+        for s in reversed(chunk_starts(f)):
+            lead = max(-s, 0)
+            rows = spect[max(s, 0):min(s + CROP, f)]
+            tail = min(max(s + CROP - f, 0), BORDER)
+            x = np.concatenate([np.zeros((lead, 128), np.float32), rows, np.zeros((tail, 128), np.float32)])
+            b, d = model(torch.from_numpy(x)[None])
+            b, d = b[0].numpy(), d[0].numpy()
+            t = len(x)
+            if t > 2 * BORDER:
+                for i in range(BORDER, t - BORDER):
+                    if 0 <= s + i < f:
+                        beat[s + i], down[s + i] = b[i], d[i]
+    return beat, down
+
+
+def evaluate(model, songs):
+    model.eval()
+    fb, fd = [], []
+    for song in songs:
+        beat, down = run_chunked(model, song.spect)
+        fb.append(mir_eval.beat.f_measure(mir_eval.beat.trim_beats(song.beats),
+                                          mir_eval.beat.trim_beats(pick_peaks(beat)), 0.07))
+        fd.append(mir_eval.beat.f_measure(mir_eval.beat.trim_beats(song.downbeats),
+                                          mir_eval.beat.trim_beats(pick_peaks(down)), 0.07))
+    model.train()
+    return float(np.mean(fb)), float(np.mean(fd))
+
+
+def augment(x, rng):
+    """Gain is exact in the mel domain (the bands are linear in magnitude); noise and band
+    masks are rough stand-ins for other recordings."""
+    v = np.expm1(x.astype(np.float32)) / 1000.0
+    v *= np.float32(10.0 ** rng.uniform(-1.5, 0.6))
+    if rng.random() < 0.4:
+        tilt = np.linspace(rng.uniform(-1, 1), rng.uniform(-1, 1), 128).astype(np.float32)
+        level = np.float32(10.0 ** rng.uniform(-4.5, -2.0))
+        v += level * np.exp(tilt)[None, :] * np.abs(rng.standard_normal(v.shape).astype(np.float32))
+    x = np.log1p(np.float32(1000.0) * v).astype(np.float32)
+    for _ in range(rng.integers(0, 3)):
+        w = rng.integers(4, 20)
+        m = rng.integers(0, 128 - w)
+        x[:, m:m + w] = 0.0
+    return x
+
+
+def batch(songs, size, rng):
+    xs, bs, ds = [], [], []
+    for _ in range(size):
+        song = songs[rng.integers(len(songs))]
+        f = len(song.spect)
+        start = int(rng.integers(-BORDER, max(f - TRAIN_CROP + BORDER, -BORDER + 1)))
+        x = np.zeros((TRAIN_CROP, 128), np.float32)
+        tb = np.zeros(TRAIN_CROP, np.float32)
+        td = np.zeros(TRAIN_CROP, np.float32)
+        lo, hi = max(start, 0), min(start + TRAIN_CROP, f)
+        x[lo - start:hi - start] = song.spect[lo:hi]
+        tb[lo - start:hi - start] = song.tb[lo:hi]
+        td[lo - start:hi - start] = song.td[lo:hi]
+        xs.append(augment(x, rng))
+        bs.append(tb)
+        ds.append(td)
+    return torch.from_numpy(np.stack(xs)), torch.from_numpy(np.stack(bs)), torch.from_numpy(np.stack(ds))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("data")
+    ap.add_argument("out")
+    ap.add_argument("--minutes", type=float, default=38.0)
+    ap.add_argument("--threads", type=int, default=6)
+    ap.add_argument("--batch", type=int, default=8)
+    ap.add_argument("--lr", type=float, default=2e-3)
+    ap.add_argument("--eval-every", type=float, default=240.0, help="seconds")
+    ap.add_argument("--seed", type=int, default=11)
+    args = ap.parse_args()
+
+    torch.set_num_threads(args.threads)
+    torch.backends.mkldnn.enabled = True
+    torch.manual_seed(args.seed)
+    rng = np.random.default_rng(args.seed)
+    random.seed(args.seed)
+    os.makedirs(args.out, exist_ok=True)
+
+    model = BeatNet()
+    print(f"{parameter_count(model)} parameters", flush=True)
+    opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
+    loss_fn = nn.BCEWithLogitsLoss(reduction="none")
+    pos = {"beat": torch.tensor(3.0), "down": torch.tensor(6.0)}
+
+    loaded = {}
+    train, val = [], []
+
+    def refresh():
+        for p in sorted(glob.glob(os.path.join(args.data, "train", "*.npz"))):
+            if p not in loaded:
+                try:
+                    song = Song(p)
+                except Exception:
+                    continue  # still being written
+                loaded[p] = song
+                (val if int(os.path.basename(p)[:-4]) % 20 == 0 else train).append(song)
+
+    refresh()
+    budget = args.minutes * 60.0
+    t0 = time.time()
+    last_eval, last_refresh, step, best = t0, t0, 0, -1.0
+    log = []
+    while True:
+        elapsed = time.time() - t0
+        if elapsed >= budget:
+            break
+        if time.time() - last_refresh > 60:
+            refresh()
+            last_refresh = time.time()
+        frac = elapsed / budget
+        lr = args.lr * min(1.0, (step + 1) / 200) * 0.5 * (1 + math.cos(math.pi * frac))
+        for g in opt.param_groups:
+            g["lr"] = lr
+        x, tb, td = batch(train, args.batch, rng)
+        b, d = model(x)
+        lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb)
+        ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td)
+        loss = lb.mean() + ld.mean()
+        opt.zero_grad()
+        loss.backward()
+        opt.step()
+        step += 1
+        if step % 50 == 0:
+            print(f"step {step} {elapsed / 60:.1f} min loss {loss.item():.4f} lr {lr:.2e} songs {len(train)}", flush=True)
+        if time.time() - last_eval > args.eval_every or time.time() - t0 >= budget:
+            fb, fd = evaluate(model, val)
+            last_eval = time.time()
+            score = fb + fd
+            log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd})
+            print(f"validation step {step}: beat F {fb:.4f} downbeat F {fd:.4f} ({len(val)} songs)", flush=True)
+            if score > best:
+                best = score
+                torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
+            torch.save(model.state_dict(), os.path.join(args.out, "last.pt"))
+    fb, fd = evaluate(model, val)
+    log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd})
+    print(f"final validation: beat F {fb:.4f} downbeat F {fd:.4f}", flush=True)
+    if fb + fd > best:
+        torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
+    torch.save(model.state_dict(), os.path.join(args.out, "last.pt"))
+    with open(os.path.join(args.out, "training.json"), "w") as fh:
+        json.dump({"steps": step, "minutes": (time.time() - t0) / 60, "train_songs": len(train),
+                   "val_songs": len(val), "log": log}, fh, indent=1)
+
+
+if __name__ == "__main__":
+    main()

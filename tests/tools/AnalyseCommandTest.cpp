@@ -226,3 +226,29 @@ TEST (AnalyseCommand, ErrorsAreInTheJsonAndTheExitCode)
     EXPECT_EQ (limited.json["error"].toString(), "This file is too large for the memory of this computer.");
     EXPECT_EQ ((int) limited.json["lengthInSamples"], 345600000);
 }
+
+namespace
+{
+// The model is looked up beside the program first, so a copy of the harness with a
+// Resources folder of its own finds the file we put there.
+TEST (AnalyseCommand, MissingOrBrokenModelGivesTheLoadText)
+{
+    Folder folder;
+    const auto bin = folder["bin"];
+    ASSERT_TRUE (bin.createDirectory());
+    const auto harness = bin.getChildFile ("tactora-harness");
+    ASSERT_TRUE (juce::File (TACTORA_HARNESS).copyFileTo (harness));
+    ASSERT_TRUE (harness.setExecutePermission (true));
+    ASSERT_TRUE (folder["Resources"].createDirectory());
+    ASSERT_TRUE (folder["Resources"].getChildFile ("beat_this_final0.onnx").replaceWithText ("not a model"));
+
+    const double rate = 22050.0;
+    const auto wav = folder["song.wav"];
+    ASSERT_TRUE (syn::writeAudio (wav, *tc::formats().getDefaultFormat(), { syn::groove (128, 5.0, rate, true) }, rate));
+
+    const auto r = run ({ harness.getFullPathName(), "analyse", wav.getFullPathName() });
+    EXPECT_EQ (r.code, 1) << r.out;
+    EXPECT_TRUE (r.json["error"].toString().startsWith ("Tactora's beat model didn't load: ")) << r.out;
+    EXPECT_GT (r.json["error"].toString().length(), juce::String ("Tactora's beat model didn't load: ").length());
+}
+} // namespace

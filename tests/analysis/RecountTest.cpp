@@ -80,6 +80,62 @@ TEST (RecountSteadySides, LeavesTheStretchWhenTheOnesDisagreeOrTheListIsShort)
     }
 }
 
+/** A 120 BPM grid of 100 beats with two off-beat stretches of 9 beats after grid beats 20
+    and 46. The first comes back on the grid with its count right; the second comes back one
+    beat short. Measured from beat 20, the first on-grid beat after the second stretch is one
+    beat off, so the first stretch's run finds its end past the second's anchor: the two
+    mending runs overlap. */
+struct OverlappingRuns
+{
+    std::vector<double> grid = syn::steadyBeats (120.0, 100, 0.0);
+    std::vector<double> beats;
+    std::vector<float> beatLogits, downbeatLogits;
+
+    OverlappingRuns()
+    {
+        const auto offBeats = [this] (int from)
+        {
+            for (int m = 0; m < 9; ++m)
+                beats.push_back (grid[(size_t) (from + m)] + 0.25);
+        };
+        for (int k = 0; k <= 20; ++k)
+            beats.push_back (grid[(size_t) k]);
+        offBeats (20);
+        for (int k = 30; k <= 46; ++k)
+            beats.push_back (grid[(size_t) k]);
+        offBeats (46);
+        for (int k = 57; k < 100; ++k)
+            beats.push_back (grid[(size_t) k]);
+
+        const int frames = syn::framesFor (grid.back() + 1.0);
+        beatLogits = syn::logitBumps (grid, { 4.0 }, frames);
+        downbeatLogits = syn::downbeatCurve (grid, 4, 0, frames);
+    }
+};
+
+TEST (MendBothWays, MendsOnlyTheLaterOfTwoOverlappingRuns)
+{
+    // Mending both would rewrite beats 47..56 twice, the second time at positions the first
+    // mend had already moved.
+    const OverlappingRuns track;
+    detail::Spans spans;
+    std::vector<std::string> notes;
+    const auto result = detail::mendBothWays (track.beats, detail::pickPeaks (track.beatLogits), track.beatLogits,
+                                              track.downbeatLogits, 4, spans, notes);
+
+    for (size_t i = 1; i < result.size(); ++i)
+        EXPECT_LT (result[i - 1], result[i]) << "beat " << i;
+    EXPECT_EQ (notes, std::vector<std::string> { "23-28s: the beats ran between the model's beats; 10 beats where "
+                                                 "the steady grid before it says 11: recounted" });
+
+    auto expected = std::vector<double> (track.beats.begin(), track.beats.begin() + 47);
+    expected.insert (expected.end(), track.grid.begin() + 47, track.grid.end());
+    ASSERT_EQ (result.size(), expected.size());
+    for (size_t i = 0; i < result.size(); ++i)
+        EXPECT_NEAR (result[i], expected[i], 1e-6) << "beat " << i;
+    EXPECT_EQ (spans.size(), 1u);
+}
+
 TEST (ClockVeto, KeepsTheBeatsOfAMachineTimedTrack)
 {
     const auto beats = syn::steadyBeats (120.0, 120, 0.5);

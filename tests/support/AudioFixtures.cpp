@@ -8,8 +8,10 @@ namespace tc::test
 {
 
 TempFolder::TempFolder()
+    // A unique name: ctest runs test processes side by side, and a name that is merely free
+    // now could be taken by another process before this one creates it.
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tactora-test", "", false))
+                  .getChildFile ("tactora-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }

@@ -4,6 +4,7 @@
 #include "analysis/BeatModel.h"
 #include "analysis/LogMel.h"
 #include "analysis/TrackingPrimitives.h"
+#include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +79,10 @@ std::vector<float> renderGroove (const juce::File& dir, double& rate)
 
 TEST (OwnBeatModel, GrooveAt128InFour)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("tactora-groove", "", false);
-    ASSERT_TRUE (dir.createDirectory());
+    const tc::test::TempFolder temp;
+    const auto& dir = temp.folder;
     double rate = 0;
     const auto mono = renderGroove (dir, rate);
-    dir.deleteRecursively();
     ASSERT_FALSE (mono.empty()) << "mma and fluidsynth with fluid-soundfont-gm are needed (tools/deps.sh)";
 
     tc::BeatModel model (ownModel);

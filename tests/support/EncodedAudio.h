@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/AudioFixtures.h"
+
 // Test fixtures: small audio files made at test time, with JUCE's writers or through
 // FFmpeg's encoders (the same libraries the program links), so no encoder programs are
 // needed.
@@ -27,22 +29,10 @@ bool hasFfmpegEncoder (const char* encoder);
 std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder,
                               const juce::AudioBuffer<float>& signal, int rate);
 
-/** A scratch folder deleted with the fixture; its name is unique across the test
-    processes ctest runs side by side. */
-struct ScratchFolder
+/** A scratch folder deleted with the fixture, with a short way to name files in it. */
+struct ScratchFolder : TempFolder
 {
-    ScratchFolder()
-        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("tactora-formats-" + juce::Uuid().toString()))
-    {
-        dir.createDirectory();
-    }
-
-    ~ScratchFolder() { dir.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
-
-    juce::File dir;
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 };
 
 } // namespace tc::test

@@ -160,12 +160,22 @@ def annotations(midi_path):
     return num, den, per_bar, beat_ticks, bar_ticks, seconds
 
 
+def write_wav(path, mono, rate=22050):
+    import wave
+    pcm = (np.clip(mono, -1.0, 1.0) * 32767.0).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm.tobytes())
+
+
 def make_one(job):
-    idx, family, time, grooves, seed, out_dir = job
+    idx, family, time, grooves, seed, out_dir, audio_dir = job
     rng = random.Random(seed)
     name = f"{idx:05d}"
     target = os.path.join(out_dir, name + ".npz")
-    if os.path.exists(target):
+    if os.path.exists(target) and not audio_dir:
         return None
     q_per_bar = {"4": 4, "4/4": 4, "3": 3, "3/4": 3, "2": 2, "2/4": 2}[time]
     bpm = rng.uniform(60, 190)
@@ -200,6 +210,8 @@ def make_one(job):
     beats = [b for b in beats if b < length - 0.05]
     downs = [seconds(t) for t in range(0, total + 1, bar_ticks)]
     downs = [d for d in downs if d < length - 0.05]
+    if audio_dir:
+        write_wav(os.path.join(audio_dir, name + ".wav"), mono)
     spect = logmel.log_mel(mono)
     np.savez(target, spect=spect.astype(np.float16), beats=np.array(beats), downbeats=np.array(downs),
              meta=json.dumps({"family": family, "time": time, "per_bar": per_bar, "bpm": bpm, "drums": drums,
@@ -214,7 +226,11 @@ def main():
     ap.add_argument("--heldout-songs", type=int, default=60)
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--seed", type=int, default=11)
+    ap.add_argument("--more", type=int, default=0,
+                    help="training songs beyond --songs, from a second generator so the first "
+                         "songs and the held-out songs stay as they are")
     ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
+    ap.add_argument("--audio", help="also keep each song's audio as WAV in this folder")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     files = groove_files()
@@ -231,7 +247,15 @@ def main():
         p, w = weighted(pool)
         for i in range(count):
             fam, time, grooves = rng.choices(p, weights=w)[0]
-            jobs.append((base + i, fam, time, grooves, rng.randrange(1 << 30), out))
+            jobs.append((base + i, fam, time, grooves, rng.randrange(1 << 30), out, args.audio))
+    more = random.Random(args.seed + 1)
+    p, w = weighted(train)
+    for i in range(args.more):
+        fam, time, grooves = more.choices(p, weights=w)[0]
+        jobs.append((10000 + i, fam, time, grooves, more.randrange(1 << 30), os.path.join(args.out, "train"),
+                     args.audio))
+    if args.audio:
+        os.makedirs(args.audio, exist_ok=True)
     if args.only:
         jobs = [j for j in jobs if os.path.basename(j[5]) == args.only]
     print(f"{len(train)} training groove files, {len(held)} held-out, {len(jobs)} songs", flush=True)

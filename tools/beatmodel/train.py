@@ -23,7 +23,7 @@ from model import BeatNet, parameter_count, pick_peaks  # noqa: E402
 
 CROP = 1500  # the engine's chunk
 BORDER = 6
-TRAIN_CROP = 800
+TRAIN_CROP = 1500  # the engine's chunk: the deepest layers see as far as in use
 
 
 def targets(times, frames):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the default beat model from scratch: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
-# check through the engine; default ./build). Needs about an hour on 6 free cores.
+# check through the engine; default ./build). Needs about two hours on 8 free cores.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -27,11 +27,13 @@ py=/usr/bin/python3
 export LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/openblas-pthread${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export OMP_WAIT_POLICY=PASSIVE
 
-"$py" "$here/material.py" "$work/data" --jobs 6 --only heldout
-"$py" "$here/material.py" "$work/data" --jobs 6 --only train
-"$py" "$here/train.py" "$work/data" "$work/run" --minutes 42 --threads 6
+"$py" "$here/material.py" "$work/data" --jobs 8 --only heldout --audio "$work/heldout-audio"
+"$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800
+"$py" "$here/train.py" "$work/data" "$work/run" --minutes 95 --threads 6 --eval-every 600
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
 cmake --build "$build" --target tc_models tactora-harness
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$work/check.onnx" --harness "$build/tools/tactora-harness"
 "$py" "$here/evaluate.py" "$work/run/best_cal.pt" "$work/data/heldout"
+# The whole pipeline on the same held-out songs, through the model just exported.
+"$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout" "$work/heldout-audio"

@@ -22,7 +22,7 @@ packages=(
   mma fluidsynth fluid-soundfont-gm
   xvfb xauth googletest libgtest-dev
   fonts-noto-cjk fonts-league-spartan
-  espeak-ng
+  espeak-ng locales
 )
 missing=()
 # Tools may come from elsewhere (a Node.js not from Debian, say): only a missing command
@@ -39,6 +39,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   say "Debian packages present"
+fi
+
+# The tests that prove numbers ignore the process locale need a decimal-comma locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  say "adding the de_DE.UTF-8 locale for the tests"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # JUCE is pinned: a different version changes APIs and the CMake package name.

@@ -2,7 +2,10 @@
 
 #include "analysis/AudioFormats.h"
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 
 namespace tc::test
 {
@@ -72,6 +75,24 @@ juce::AudioBuffer<float> clickTrack (const std::vector<double>& times, double ra
         }
     }
     return audio;
+}
+
+FileSizeLimit::FileSizeLimit (unsigned long long bytes)
+{
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit (RLIMIT_FSIZE, &limit);
+    previous = limit.rlim_cur;
+    limit.rlim_cur = (rlim_t) bytes;
+    setrlimit (RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit {};
+    getrlimit (RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = (rlim_t) previous;
+    setrlimit (RLIMIT_FSIZE, &limit);
 }
 
 std::vector<double> clickOnsets (const juce::AudioBuffer<float>& audio, double rate, float threshold, double gap)

@@ -16,6 +16,20 @@ struct TempFolder
     juce::Array<juce::File> files() const; // every file inside, hidden ones too
 };
 
+/** Lets this process's files grow to `bytes` only while it lives (writes past that fail
+    instead of raising SIGXFSZ), so tests can make a write fail part-way. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long previous = 0;
+};
+
 /** Writes audio with the format the file's extension names (WAV, AIFF, FLAC, Ogg). */
 bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 16);
 

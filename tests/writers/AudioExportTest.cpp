@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 
 namespace
 {
@@ -382,14 +379,10 @@ TEST_F (AudioExport, CancelOrFailureLeavesTheTargetAsItWas)
         EXPECT_TRUE (onlyExpectedFiles ({ "Out.wav" }));
     }
 
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 200000;
-    setrlimit (RLIMIT_FSIZE, &small);
-    const auto r = render (a, target, Format::wav, 100, {}, false, 0);
-    setrlimit (RLIMIT_FSIZE, &old);
+    const auto r = [&] {
+        const tc::test::FileSizeLimit limit (200000);
+        return render (a, target, Format::wav, 100, {}, false, 0);
+    }();
     EXPECT_EQ (r.getErrorMessage(), "Can't write " + target.getFullPathName());
     EXPECT_EQ (target.loadFileAsString(), "previous export");
     EXPECT_TRUE (onlyExpectedFiles ({ "Out.wav" }));

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <thread>
 
 namespace
@@ -199,15 +196,11 @@ TEST_F (PlayableFile, AFailedWriteLeavesNothingBehind)
     copies().createDirectory();
 
     // Files may grow to 64 KB only: the copy's stream fails part-way.
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 65536;
-    setrlimit (RLIMIT_FSIZE, &small);
     juce::String error;
-    const auto copy = tc::playableFile (track (f), copies(), error);
-    setrlimit (RLIMIT_FSIZE, &old);
+    const auto copy = [&] {
+        const tc::test::FileSizeLimit limit (65536);
+        return tc::playableFile (track (f), copies(), error);
+    }();
 
     EXPECT_EQ (copy, juce::File());
     EXPECT_EQ (error, "Can't write " + copies().getChildFile ("Song.wav").getFullPathName());

@@ -14,6 +14,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import wave
 from multiprocessing import Pool
 
 import mido
@@ -161,7 +162,6 @@ def annotations(midi_path):
 
 
 def write_wav(path, mono, rate=22050):
-    import wave
     pcm = (np.clip(mono, -1.0, 1.0) * 32767.0).astype("<i2")
     with wave.open(path, "wb") as w:
         w.setnchannels(1)

@@ -41,13 +41,18 @@ def main():
     ap.add_argument("data", help="folder of held-out .npz songs")
     ap.add_argument("audio", help="folder of the same songs as .wav (material.py --audio)")
     args = ap.parse_args()
-    rows = []
+    songs = []
     for p in sorted(glob.glob(os.path.join(args.data, "*.npz"))):
         wav = os.path.join(args.audio, os.path.basename(p)[:-4] + ".wav")
-        if not os.path.exists(wav):
-            continue
-        out = subprocess.run([args.harness, "analyse", wav], capture_output=True, text=True).stdout
-        a = json.loads(out)
+        if os.path.exists(wav):
+            songs.append((p, wav))
+    # One run for all songs: the model loads once.
+    out = subprocess.run([args.harness, "analyse"] + [w for _, w in songs], capture_output=True, text=True).stdout
+    analyses = json.loads(out) if songs else []
+    if isinstance(analyses, dict):
+        analyses = [analyses]
+    rows = []
+    for (p, _), a in zip(songs, analyses):
         song = np.load(p)
         meta = json.loads(str(song["meta"]))
         ok = judge(song, a)

@@ -3,7 +3,8 @@
 
 Each song is a random walk through the grooves of one MMA groove file: key, progression,
 tempo (with sudden and gradual changes), humanised timing, swing, and sometimes no drums.
-Beats and downbeats come from the MIDI file's tempo map and time signature.
+Beats and downbeats come from the MIDI file's tempo map and time signature; compound meters,
+and 3/4 grooves that play 6/8, count dotted quarters.
 Writes OUT/<name>.npz with 'spect' (float16, F x 128), 'beats', 'downbeats' (seconds).
 """
 import argparse
@@ -55,8 +56,23 @@ PROGRESSIONS = [
 ]
 
 
+def offbeat_snare(text):
+    """True when every snare hit of a groove file falls half-way between its written beats:
+    a 3/4 file that plays 6/8 (the snare on the second dotted quarter)."""
+    hits = []
+    for block in re.finditer(r"begin\s+drum-snare\w*(.*?)\n\s*end", text, re.I | re.S):
+        for seq in re.findall(r"\{([^}]*)\}", block.group(1)):
+            for event in seq.split(";"):
+                words = event.split()
+                try:
+                    hits.append(float(words[0]))
+                except (IndexError, ValueError):
+                    pass
+    return bool(hits) and all(h % 1.0 == 0.5 for h in hits)
+
+
 def groove_files():
-    """(family, meter, [grooves]) for every groove file with usable grooves."""
+    """(family, meter, [grooves], felt in 6/8) for every groove file with usable grooves."""
     out = []
     for d in LIB_DIRS:
         path = os.path.join(LIB, d)
@@ -67,17 +83,19 @@ def groove_files():
                 continue
             time, groups = None, {}
             with open(os.path.join(path, f), errors="replace") as fh:
-                for line in fh:
-                    m = re.match(r"\s*time\s+(\S+)", line, re.I)
-                    if m:
-                        time = m.group(1)
-                        continue
-                    m = re.match(r"\s*defgroove\s+(\S+)", line, re.I)
-                    if m and time is not None and not SKIP.search(m.group(1)):
-                        groups.setdefault(time, []).append(m.group(1))
+                text = fh.read()
+            compound = offbeat_snare(text)
+            for line in text.splitlines():
+                m = re.match(r"\s*time\s+(\S+)", line, re.I)
+                if m:
+                    time = m.group(1)
+                    continue
+                m = re.match(r"\s*defgroove\s+(\S+)", line, re.I)
+                if m and time is not None and not SKIP.search(m.group(1)):
+                    groups.setdefault(time, []).append(m.group(1))
             for time, grooves in groups.items():
                 if time in ("4", "4/4", "3", "3/4", "2", "2/4"):
-                    out.append((d + "/" + f[:-4], time, grooves))
+                    out.append((d + "/" + f[:-4], time, grooves, compound and time in ("3", "3/4")))
     return out
 
 
@@ -129,11 +147,25 @@ def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums):
     return "\n".join(lines) + "\n", bars
 
 
+def counting(signature, ppq, quarters_per_bar, six_eight=False):
+    """(beats per bar, ticks per beat, ticks per bar) for a song written with MMA's bars of
+    quarters_per_bar quarters under the MIDI time signature (numerator, denominator); None
+    when the two disagree on the bar's length, so no downbeat can be trusted. Compound
+    meters (6/8, 12/8), and 3/4 grooves that play 6/8, are counted in dotted quarters."""
+    num, den = signature
+    bar_ticks = num * ppq * 4 // den
+    if bar_ticks != quarters_per_bar * ppq:
+        return None
+    per_bar = num // 3 if den == 8 and num % 3 == 0 else 2 if six_eight else num
+    return per_bar, bar_ticks // per_bar, bar_ticks
+
+
 def annotations(midi_path):
-    """Beat and downbeat times from the MIDI file's tempo map and time signature."""
+    """The MIDI file's time signature (4/4 when it has none), its resolution and a function
+    from ticks to seconds along its tempo map."""
     mid = mido.MidiFile(midi_path)
     ppq = mid.ticks_per_beat
-    tempos, sig, end = [(0, 500000)], None, 0
+    tempos, sig = [(0, 500000)], None
     for track in mid.tracks:
         tick = 0
         for msg in track:
@@ -142,12 +174,7 @@ def annotations(midi_path):
                 tempos.append((tick, msg.tempo))
             elif msg.type == "time_signature" and sig is None:
                 sig = (msg.numerator, msg.denominator)
-            end = max(end, tick)
     tempos.sort(key=lambda t: t[0])
-    num, den = sig or (4, 4)
-    bar_ticks = num * ppq * 4 // den
-    per_bar = num
-    beat_ticks = bar_ticks // per_bar
 
     def seconds(t):
         s, last_tick, tempo = 0.0, 0, 500000
@@ -158,7 +185,7 @@ def annotations(midi_path):
             last_tick, tempo = tk, tp
         return s + (t - last_tick) * tempo / 1e6 / ppq
 
-    return num, den, per_bar, beat_ticks, bar_ticks, seconds
+    return sig or (4, 4), ppq, seconds
 
 
 def write_wav(path, mono, rate=22050):
@@ -171,7 +198,7 @@ def write_wav(path, mono, rate=22050):
 
 
 def make_one(job):
-    idx, family, time, grooves, seed, out_dir, audio_dir = job
+    idx, family, time, grooves, six_eight, seed, out_dir, audio_dir = job
     rng = random.Random(seed)
     name = f"{idx:05d}"
     target = os.path.join(out_dir, name + ".npz")
@@ -192,10 +219,12 @@ def make_one(job):
         r = subprocess.run(["mma", mma_file, "-f", midi], capture_output=True, text=True)
         if r.returncode != 0 or not os.path.exists(midi):
             return ("mma failed", family, r.stdout[-300:] + r.stderr[-300:])
-        num, den, per_bar, beat_ticks, bar_ticks, seconds = annotations(midi)
-        total = bars * q_per_bar * mido.MidiFile(midi).ticks_per_beat
-        if total % bar_ticks != 0:
-            return ("odd bar length", family, f"{num}/{den} {total} {bar_ticks}")
+        sig, ppq, seconds = annotations(midi)
+        count = counting(sig, ppq, q_per_bar, six_eight)
+        if count is None:
+            return ("bar length contradicts time signature", family, f"{sig[0]}/{sig[1]} against {time}")
+        per_bar, beat_ticks, bar_ticks = count
+        total = bars * q_per_bar * ppq
         gain = rng.uniform(0.15, 0.6)
         cmd = ["fluidsynth", "-ni", "-q", "-r", "22050", "-g", f"{gain:.3f}", "-T", "raw", "-O", "float",
                "-R", rng.choice(["0", "1"]), "-C", rng.choice(["0", "1"]), "-F", raw, sf, midi]
@@ -246,18 +275,18 @@ def main():
         os.makedirs(out, exist_ok=True)
         p, w = weighted(pool)
         for i in range(count):
-            fam, time, grooves = rng.choices(p, weights=w)[0]
-            jobs.append((base + i, fam, time, grooves, rng.randrange(1 << 30), out, args.audio))
+            fam, time, grooves, six_eight = rng.choices(p, weights=w)[0]
+            jobs.append((base + i, fam, time, grooves, six_eight, rng.randrange(1 << 30), out, args.audio))
     more = random.Random(args.seed + 1)
     p, w = weighted(train)
     for i in range(args.more):
-        fam, time, grooves = more.choices(p, weights=w)[0]
-        jobs.append((10000 + i, fam, time, grooves, more.randrange(1 << 30), os.path.join(args.out, "train"),
-                     args.audio))
+        fam, time, grooves, six_eight = more.choices(p, weights=w)[0]
+        jobs.append((10000 + i, fam, time, grooves, six_eight, more.randrange(1 << 30),
+                     os.path.join(args.out, "train"), args.audio))
     if args.audio:
         os.makedirs(args.audio, exist_ok=True)
     if args.only:
-        jobs = [j for j in jobs if os.path.basename(j[5]) == args.only]
+        jobs = [j for j in jobs if os.path.basename(j[6]) == args.only]
     print(f"{len(train)} training groove files, {len(held)} held-out, {len(jobs)} songs", flush=True)
     failures = 0
     with Pool(args.jobs) as pool:

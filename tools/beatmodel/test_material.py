@@ -1,0 +1,75 @@
+"""The training material's beat and downbeat labels: what counts as a beat in each meter."""
+import os
+import tempfile
+import unittest
+
+import mido
+
+import material
+
+ROCK_IN_SIX = """Time 3/4
+Begin Drum-Snare
+  Tone     SnareDrum1
+  Sequence { 2.5 0 60 } /
+End
+"""
+BACKBEAT_ON_ONE_TOO = ROCK_IN_SIX.replace("{ 2.5 0 60 } /", "{ 2.5 0 60 } \\\n           { 1.0 0 60; 2.5 0 90 }")
+WALTZ = ROCK_IN_SIX.replace("2.5 0 60", "2 0 60; 3 0 60")
+
+
+class Counting(unittest.TestCase):
+    def test_snare_between_the_beats_means_six_eight(self):
+        for text, expected in ((ROCK_IN_SIX, True), (BACKBEAT_ON_ONE_TOO, False), (WALTZ, False),
+                               ("Time 3\nBegin Drum-Kick\n Sequence { 1.5 0 90 }\nEnd\n", False)):
+            with self.subTest(text=text):
+                self.assertEqual(material.offbeat_snare(text), expected)
+
+    def test_beats_per_bar(self):
+        ppq = 192
+        cases = [
+            # signature, MMA quarters per bar, plays 6/8, (beats per bar, ticks per beat, ticks per bar)
+            ((4, 4), 4, False, (4, 192, 768)),
+            ((3, 4), 3, False, (3, 192, 576)),
+            ((2, 4), 2, False, (2, 192, 384)),
+            ((6, 8), 3, False, (2, 288, 576)),
+            ((3, 4), 3, True, (2, 288, 576)),
+            # bars of 3 quarters under a 4/4 or 6/8 signature that MMA writes for some grooves
+            ((4, 4), 3, False, None),
+            ((6, 8), 2, False, None),
+            ((6, 8), 4, False, None),
+        ]
+        for sig, quarters, six_eight, expected in cases:
+            with self.subTest(sig=sig, quarters=quarters, six_eight=six_eight):
+                self.assertEqual(material.counting(sig, ppq, quarters, six_eight), expected)
+
+    def test_tempo_map_and_signature_from_the_midi_file(self):
+        for signature in ((3, 4), None):
+            with self.subTest(signature=signature), tempfile.TemporaryDirectory() as tmp:
+                mid = mido.MidiFile(ticks_per_beat=192)
+                track = mido.MidiTrack()
+                mid.tracks.append(track)
+                track.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+                if signature:
+                    track.append(mido.MetaMessage("time_signature", numerator=3, denominator=4, time=0))
+                track.append(mido.MetaMessage("set_tempo", tempo=1000000, time=768))
+                track.append(mido.MetaMessage("end_of_track", time=384))
+                path = os.path.join(tmp, "t.mid")
+                mid.save(path)
+                sig, ppq, seconds = material.annotations(path)
+                self.assertEqual(sig, signature or (4, 4))
+                self.assertEqual(ppq, 192)
+                self.assertAlmostEqual(seconds(384), 1.0)
+                self.assertAlmostEqual(seconds(768), 2.0)
+                self.assertAlmostEqual(seconds(960), 3.0)
+
+    @unittest.skipUnless(os.path.isdir(material.LIB), "MMA's groove library is not installed")
+    def test_the_library_groove_that_plays_six_eight(self):
+        felt = {family: six for family, time, _, six in material.groove_files() if time in ("3", "3/4")}
+        self.assertTrue(felt["zoom/rock34"])
+        for family in ("zoom/bald34", "stdlib/waltz", "stdlib/countrywaltz", "casio/jazzwaltz"):
+            with self.subTest(family=family):
+                self.assertFalse(felt[family])
+
+
+if __name__ == "__main__":
+    unittest.main()

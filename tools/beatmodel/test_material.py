@@ -33,7 +33,7 @@ class Counting(unittest.TestCase):
             ((2, 4), 2, False, (2, 192, 384)),
             ((6, 8), 3, False, (2, 288, 576)),
             ((3, 4), 3, True, (2, 288, 576)),
-            # bars of 3 quarters under a 4/4 or 6/8 signature that MMA writes for some grooves
+            # MMA bars whose length the MIDI signature contradicts, as some grooves write them
             ((4, 4), 3, False, None),
             ((6, 8), 2, False, None),
             ((6, 8), 4, False, None),

@@ -4,7 +4,9 @@ and checks tempo, meter and the 1 against the song's MIDI annotations.
 
 - tempo: within 4 % of the song's median beat tempo, or within the range of its local
   tempi (songs change tempo on purpose);
-- meter: 3 for songs in 3, 4 for songs in 4; a song in 2 may be read in 4 or in 2;
+- meter: 3 for songs in 3, 4 for songs in 4; a song in 2 may be read in 4 or in 2; a song in
+  6/8 (two dotted quarters to the bar) may also be read as 3/4 in quarters, which keeps every
+  bar line where it is, at one and a half times its dotted-quarter tempo;
 - the 1: the first analysed downbeat lies within 70 ms of an annotated downbeat.
 """
 import argparse
@@ -20,15 +22,17 @@ import numpy as np
 
 def judge(song, a):
     beats, downs = song["beats"], song["downbeats"]
-    per_bar = json.loads(str(song["meta"]))["per_bar"]
+    meta = json.loads(str(song["meta"]))
+    per_bar = meta["per_bar"]
     if a.get("error") or len(a.get("beats", [])) < 2 or not a.get("tempo"):
         return False, False, False
-    local = 60.0 / np.diff(beats)
+    meter = int(a["beatsPerBar"])
+    six_eight_as_three = per_bar == 2 and meta["time"] in ("3", "3/4") and meter == 3
+    local = 60.0 / np.diff(beats) * (1.5 if six_eight_as_three else 1.0)
     median = float(np.median(local))
     tempo = float(a["tempo"])
     tempo_ok = abs(tempo / median - 1.0) < 0.04 or local.min() * 0.98 <= tempo <= local.max() * 1.02
-    meter = int(a["beatsPerBar"])
-    meter_ok = meter == per_bar or (per_bar == 2 and meter in (2, 4))
+    meter_ok = meter == per_bar or (per_bar == 2 and meter in (2, 4)) or six_eight_as_three
     one = int(a["one"])
     first = a["beats"][one] if one < len(a["beats"]) else None
     one_ok = first is not None and float(np.min(np.abs(downs - first))) <= 0.07

@@ -104,8 +104,9 @@ def chord_name(key, degree, quality):
     return root + quality
 
 
-def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums):
-    """MMA source text and the bar count."""
+def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums, sparse=False):
+    """MMA source text and the bar count. A sparse song keeps only drums and bass, as a
+    drum-machine loop does."""
     key = rng.randrange(12)
     prog = rng.choice(PROGRESSIONS)
     bars = rng.randint(40, 80)
@@ -116,6 +117,8 @@ def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums):
         settings.append("SwingMode On")
     if not drums:
         settings.append("AllTracks Drum Off")
+    if sparse:
+        settings.append("AllTracks Chord Arpeggio Scale Aria Plectrum Solo Melody Off")
 
     def use(g):
         lines.append(f"Groove {g}")
@@ -198,7 +201,7 @@ def write_wav(path, mono, rate=22050):
 
 
 def make_one(job):
-    idx, family, time, grooves, six_eight, seed, out_dir, audio_dir = job
+    idx, family, time, grooves, six_eight, seed, out_dir, audio_dir, sparse = job
     rng = random.Random(seed)
     name = f"{idx:05d}"
     target = os.path.join(out_dir, name + ".npz")
@@ -206,8 +209,8 @@ def make_one(job):
         return None
     q_per_bar = {"4": 4, "4/4": 4, "3": 3, "3/4": 3, "2": 2, "2/4": 2}[time]
     bpm = rng.uniform(60, 190)
-    drums = rng.random() > 0.12
-    src, bars = write_song(rng, grooves, bpm, q_per_bar, drums)
+    drums = rng.random() > 0.12 or sparse
+    src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse)
     sf = rng.choice(SOUNDFONTS)
     with tempfile.TemporaryDirectory() as tmp:
         mma_file = os.path.join(tmp, "s.mma")
@@ -244,7 +247,7 @@ def make_one(job):
     spect = logmel.log_mel(mono)
     np.savez(target, spect=spect.astype(np.float16), beats=np.array(beats), downbeats=np.array(downs),
              meta=json.dumps({"family": family, "time": time, "per_bar": per_bar, "bpm": bpm, "drums": drums,
-                              "soundfont": os.path.basename(sf), "seconds": length}))
+                              "soundfont": os.path.basename(sf), "seconds": length, "sparse": sparse}))
     return None
 
 
@@ -258,6 +261,8 @@ def main():
     ap.add_argument("--more", type=int, default=0,
                     help="training songs beyond --songs, from a second generator so the first "
                          "songs and the held-out songs stay as they are")
+    ap.add_argument("--sparse", type=int, default=0,
+                    help="training songs of drums and bass only, from a third generator")
     ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
     ap.add_argument("--audio", help="also keep each song's audio as WAV in this folder")
     args = ap.parse_args()
@@ -276,13 +281,14 @@ def main():
         p, w = weighted(pool)
         for i in range(count):
             fam, time, grooves, six_eight = rng.choices(p, weights=w)[0]
-            jobs.append((base + i, fam, time, grooves, six_eight, rng.randrange(1 << 30), out, args.audio))
-    more = random.Random(args.seed + 1)
+            jobs.append((base + i, fam, time, grooves, six_eight, rng.randrange(1 << 30), out, args.audio, False))
     p, w = weighted(train)
-    for i in range(args.more):
-        fam, time, grooves, six_eight = more.choices(p, weights=w)[0]
-        jobs.append((10000 + i, fam, time, grooves, six_eight, more.randrange(1 << 30),
-                     os.path.join(args.out, "train"), args.audio))
+    for base, count, seed, sparse in ((10000, args.more, args.seed + 1, False), (20000, args.sparse, args.seed + 2, True)):
+        gen = random.Random(seed)
+        for i in range(count):
+            fam, time, grooves, six_eight = gen.choices(p, weights=w)[0]
+            jobs.append((base + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
+                         os.path.join(args.out, "train"), args.audio, sparse))
     if args.audio:
         os.makedirs(args.audio, exist_ok=True)
     if args.only:

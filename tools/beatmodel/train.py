@@ -114,10 +114,17 @@ def augment(x, rng):
     return x
 
 
-def batch(songs, size, rng):
+def song_weights(songs):
+    """Songs in 3 drawn twice as often: waltz downbeats are the hardest thing to learn and
+    the library has far fewer of them."""
+    w = np.array([2.0 if s.meta["per_bar"] == 3 else 1.0 for s in songs])
+    return w / w.sum()
+
+
+def batch(songs, size, rng, weights):
     xs, bs, ds = [], [], []
     for _ in range(size):
-        song = songs[rng.integers(len(songs))]
+        song = songs[rng.choice(len(songs), p=weights)]
         f = len(song.spect)
         start = int(rng.integers(-BORDER, max(f - TRAIN_CROP + BORDER, -BORDER + 1)))
         x = np.zeros((TRAIN_CROP, 128), np.float32)
@@ -172,6 +179,7 @@ def main():
                 (val if int(os.path.basename(p)[:-4]) % 20 == 0 else train).append(song)
 
     refresh()
+    weights = song_weights(train)
     budget = args.minutes * 60.0
     t0 = time.time()
     last_eval, last_refresh, step, best = t0, t0, 0, -1.0
@@ -182,12 +190,13 @@ def main():
             break
         if time.time() - last_refresh > 60:
             refresh()
+            weights = song_weights(train)
             last_refresh = time.time()
         frac = elapsed / budget
         lr = args.lr * min(1.0, (step + 1) / 200) * 0.5 * (1 + math.cos(math.pi * frac))
         for g in opt.param_groups:
             g["lr"] = lr
-        x, tb, td = batch(train, args.batch, rng)
+        x, tb, td = batch(train, args.batch, rng, weights)
         b, d = model(x)
         lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb)
         ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td)

@@ -4,7 +4,8 @@
 Each song is a random walk through the grooves of one MMA groove file: key, progression,
 tempo (with sudden and gradual changes), humanised timing, swing, and sometimes no drums.
 Beats and downbeats come from the MIDI file's tempo map and time signature; compound meters,
-and 3/4 grooves that play 6/8, count dotted quarters.
+and 3/4 grooves that play 6/8, count dotted quarters. MMA's grooves in 6/8 count six beats
+to the bar, each an eighth note, so their MMA tempo is in eighths.
 Writes OUT/<name>.npz with 'spect' (float16, F x 128), 'beats', 'downbeats' (seconds).
 """
 import argparse
@@ -71,8 +72,15 @@ def offbeat_snare(text):
     return bool(hits) and all(h % 1.0 == 0.5 for h in hits)
 
 
-def groove_files():
-    """(family, meter, [grooves], felt in 6/8) for every groove file with usable grooves."""
+SIMPLE = ("4", "4/4", "3", "3/4", "2", "2/4")
+COMPOUND = ("6", "6/8")
+# MMA beats to the bar for each meter a groove file declares.
+MMA_BEATS = {"4": 4, "4/4": 4, "3": 3, "3/4": 3, "2": 2, "2/4": 2, "6": 6, "6/8": 6}
+
+
+def groove_files(meters=SIMPLE):
+    """(family, meter, [grooves], felt in 6/8) for every groove file with usable grooves in
+    one of the meters."""
     out = []
     for d in LIB_DIRS:
         path = os.path.join(LIB, d)
@@ -94,7 +102,7 @@ def groove_files():
                 if m and time is not None and not SKIP.search(m.group(1)):
                     groups.setdefault(time, []).append(m.group(1))
             for time, grooves in groups.items():
-                if time in ("4", "4/4", "3", "3/4", "2", "2/4"):
+                if time in meters:
                     out.append((d + "/" + f[:-4], time, grooves, compound and time in ("3", "3/4")))
     return out
 
@@ -152,11 +160,15 @@ def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums, sparse=False)
 
 def counting(signature, ppq, quarters_per_bar, six_eight=False):
     """(beats per bar, ticks per beat, ticks per bar) for a song written with MMA's bars of
-    quarters_per_bar quarters under the MIDI time signature (numerator, denominator); None
+    quarters_per_bar beats under the MIDI time signature (numerator, denominator); None
     when the two disagree on the bar's length, so no downbeat can be trusted. Compound
-    meters (6/8, 12/8), and 3/4 grooves that play 6/8, are counted in dotted quarters."""
+    meters (6/8, 12/8), and 3/4 grooves that play 6/8, are counted in dotted quarters.
+    MMA beats are quarters, except in a groove that counts the signature's eighths as its
+    beats (MMA's 6/8: six beats of one MIDI quarter each)."""
     num, den = signature
     bar_ticks = num * ppq * 4 // den
+    if den == 8 and num == quarters_per_bar:
+        bar_ticks = num * ppq
     if bar_ticks != quarters_per_bar * ppq:
         return None
     per_bar = num // 3 if den == 8 and num % 3 == 0 else 2 if six_eight else num
@@ -207,8 +219,9 @@ def make_one(job):
     target = os.path.join(out_dir, name + ".npz")
     if os.path.exists(target) and not audio_dir:
         return None
-    q_per_bar = {"4": 4, "4/4": 4, "3": 3, "3/4": 3, "2": 2, "2/4": 2}[time]
-    bpm = rng.uniform(60, 190)
+    q_per_bar = MMA_BEATS[time]
+    # In 6/8, MMA's tempo counts eighths: three to each dotted-quarter beat.
+    bpm = rng.uniform(60, 190) if q_per_bar != 6 else 3 * rng.uniform(45, 95)
     drums = rng.random() > 0.12 or sparse
     src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse)
     sf = rng.choice(SOUNDFONTS)
@@ -263,6 +276,8 @@ def main():
                          "songs and the held-out songs stay as they are")
     ap.add_argument("--sparse", type=int, default=0,
                     help="training songs of drums and bass only, from a third generator")
+    ap.add_argument("--compound", type=int, default=0,
+                    help="training songs from the groove files in 6/8, from a fourth generator")
     ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
     ap.add_argument("--audio", help="also keep each song's audio as WAV in this folder")
     args = ap.parse_args()
@@ -289,6 +304,12 @@ def main():
             fam, time, grooves, six_eight = gen.choices(p, weights=w)[0]
             jobs.append((base + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
                          os.path.join(args.out, "train"), args.audio, sparse))
+    compound = [f for f in groove_files(COMPOUND) if f[0] not in HELD_OUT]
+    gen = random.Random(args.seed + 3)
+    for i in range(args.compound if compound else 0):
+        fam, time, grooves, six_eight = gen.choice(compound)
+        jobs.append((30000 + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
+                     os.path.join(args.out, "train"), args.audio, False))
     if args.audio:
         os.makedirs(args.audio, exist_ok=True)
     if args.only:

@@ -33,10 +33,13 @@ class Counting(unittest.TestCase):
             ((2, 4), 2, False, (2, 192, 384)),
             ((6, 8), 3, False, (2, 288, 576)),
             ((3, 4), 3, True, (2, 288, 576)),
+            # MMA's 6/8 grooves: six MMA beats to the bar, each one eighth
+            ((6, 8), 6, False, (2, 576, 1152)),
             # MMA bars whose length the MIDI signature contradicts, as some grooves write them
             ((4, 4), 3, False, None),
             ((6, 8), 2, False, None),
             ((6, 8), 4, False, None),
+            ((4, 4), 6, False, None),
         ]
         for sig, quarters, six_eight, expected in cases:
             with self.subTest(sig=sig, quarters=quarters, six_eight=six_eight):
@@ -69,6 +72,14 @@ class Counting(unittest.TestCase):
         for family in ("zoom/bald34", "stdlib/waltz", "stdlib/countrywaltz", "casio/jazzwaltz"):
             with self.subTest(family=family):
                 self.assertFalse(felt[family])
+
+    @unittest.skipUnless(os.path.isdir(material.LIB), "MMA's groove library is not installed")
+    def test_the_library_grooves_in_six_eight_stay_apart(self):
+        six = {family for family, _, _, _ in material.groove_files(material.COMPOUND)}
+        simple = {family for family, _, _, _ in material.groove_files()}
+        self.assertIn("stdlib/68swing", six)
+        self.assertNotIn("stdlib/swing", six)
+        self.assertNotIn("stdlib/68swing", simple)
 
 
 if __name__ == "__main__":

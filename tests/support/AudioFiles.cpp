@@ -2,6 +2,7 @@
 
 #include "support/Synthetic.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tc::synthetic
@@ -71,10 +72,12 @@ std::vector<float> groove (double bpm, double seconds, double sampleRate, bool l
             const double hz = notes[(i / 4) % 4];
             const auto start = (size_t) (beats[(size_t) i] * sampleRate);
             const auto length = (size_t) (0.8 * period * sampleRate);
+            const auto fade = (size_t) (0.01 * sampleRate);  // no click where the note stops
             for (size_t k = 0; k < length && start + k < mix.size(); ++k)
             {
                 const double t = (double) k / sampleRate;
-                mix[start + k] += (float) (0.3 * std::exp (-t / 0.3) * std::sin (2.0 * M_PI * hz * t));
+                const double tail = std::min (1.0, (double) (length - k) / (double) fade);
+                mix[start + k] += (float) (0.3 * tail * std::exp (-t / 0.3) * std::sin (2.0 * M_PI * hz * t));
             }
         }
     }

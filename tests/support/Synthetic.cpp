@@ -63,8 +63,11 @@ std::vector<float> clicks (const std::vector<double>& times, const ClickOptions&
             double v = 0.0;
             if (k < burst)
                 v += o.clickGain * std::exp (-t / 0.002) * (2.0 * random.uniform() - 1.0);
+            // The thump fades out over its last 10 ms: cut off, it would end in a click
+            // of its own, a second attack 150 ms after each beat.
             if (o.lowEnd > 0.0)
-                v += o.lowEnd * std::exp (-t / 0.05) * std::sin (2.0 * M_PI * 55.0 * t);
+                v += o.lowEnd * std::exp (-t / 0.05) * std::sin (2.0 * M_PI * 55.0 * t)
+                     * std::min (1.0, (double) (thump - k) / (double) burst);
             out[(size_t) at] += (float) (gain * v);
         }
     }

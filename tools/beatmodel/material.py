@@ -212,16 +212,29 @@ def write_wav(path, mono, rate=22050):
         w.writeframes(pcm.tobytes())
 
 
+# Quarter-note tempo ranges. Slow songs are the ones most often read at double tempo,
+# so a generator of their own can add more of them.
+TEMPO = (60, 190)
+SLOW_TEMPO = (60, 85)
+
+
+def song_tempo(rng, q_per_bar, kind):
+    """MMA's tempo for a song. In 6/8, MMA counts eighths: three to each dotted-quarter beat."""
+    if q_per_bar == 6:
+        return 3 * rng.uniform(45, 95)
+    return rng.uniform(*(SLOW_TEMPO if kind == "slow" else TEMPO))
+
+
 def make_one(job):
-    idx, family, time, grooves, six_eight, seed, out_dir, audio_dir, sparse = job
+    idx, family, time, grooves, six_eight, seed, out_dir, audio_dir, kind = job
+    sparse = kind == "sparse"
     rng = random.Random(seed)
     name = f"{idx:05d}"
     target = os.path.join(out_dir, name + ".npz")
     if os.path.exists(target) and not audio_dir:
         return None
     q_per_bar = MMA_BEATS[time]
-    # In 6/8, MMA's tempo counts eighths: three to each dotted-quarter beat.
-    bpm = rng.uniform(60, 190) if q_per_bar != 6 else 3 * rng.uniform(45, 95)
+    bpm = song_tempo(rng, q_per_bar, kind)
     drums = rng.random() > 0.12 or sparse
     src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse)
     sf = rng.choice(SOUNDFONTS)
@@ -260,7 +273,8 @@ def make_one(job):
     spect = logmel.log_mel(mono)
     np.savez(target, spect=spect.astype(np.float16), beats=np.array(beats), downbeats=np.array(downs),
              meta=json.dumps({"family": family, "time": time, "per_bar": per_bar, "bpm": bpm, "drums": drums,
-                              "soundfont": os.path.basename(sf), "seconds": length, "sparse": sparse}))
+                              "soundfont": os.path.basename(sf), "seconds": length, "sparse": sparse,
+                              "slow": kind == "slow"}))
     return None
 
 
@@ -278,6 +292,8 @@ def main():
                     help="training songs of drums and bass only, from a third generator")
     ap.add_argument("--compound", type=int, default=0,
                     help="training songs from the groove files in 6/8, from a fourth generator")
+    ap.add_argument("--slow", type=int, default=0,
+                    help="training songs at %d-%d BPM, from a fifth generator" % SLOW_TEMPO)
     ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
     ap.add_argument("--audio", help="also keep each song's audio as WAV in this folder")
     args = ap.parse_args()
@@ -296,20 +312,21 @@ def main():
         p, w = weighted(pool)
         for i in range(count):
             fam, time, grooves, six_eight = rng.choices(p, weights=w)[0]
-            jobs.append((base + i, fam, time, grooves, six_eight, rng.randrange(1 << 30), out, args.audio, False))
+            jobs.append((base + i, fam, time, grooves, six_eight, rng.randrange(1 << 30), out, args.audio, "full"))
     p, w = weighted(train)
-    for base, count, seed, sparse in ((10000, args.more, args.seed + 1, False), (20000, args.sparse, args.seed + 2, True)):
+    for base, count, seed, kind in ((10000, args.more, args.seed + 1, "full"), (20000, args.sparse, args.seed + 2, "sparse"),
+                                    (40000, args.slow, args.seed + 4, "slow")):
         gen = random.Random(seed)
         for i in range(count):
             fam, time, grooves, six_eight = gen.choices(p, weights=w)[0]
             jobs.append((base + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
-                         os.path.join(args.out, "train"), args.audio, sparse))
+                         os.path.join(args.out, "train"), args.audio, kind))
     compound = [f for f in groove_files(COMPOUND) if f[0] not in HELD_OUT]
     gen = random.Random(args.seed + 3)
     for i in range(args.compound if compound else 0):
         fam, time, grooves, six_eight = gen.choice(compound)
         jobs.append((30000 + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
-                     os.path.join(args.out, "train"), args.audio, False))
+                     os.path.join(args.out, "train"), args.audio, "full"))
     if args.audio:
         os.makedirs(args.audio, exist_ok=True)
     if args.only:

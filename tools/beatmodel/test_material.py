@@ -1,5 +1,6 @@
 """The training material's beat and downbeat labels: what counts as a beat in each meter."""
 import os
+import random
 import tempfile
 import unittest
 
@@ -80,6 +81,21 @@ class Counting(unittest.TestCase):
         self.assertIn("stdlib/68swing", six)
         self.assertNotIn("stdlib/swing", six)
         self.assertNotIn("stdlib/68swing", simple)
+
+
+class Tempo(unittest.TestCase):
+    def test_each_kind_of_song_keeps_to_its_tempo_range(self):
+        # (MMA quarters per bar, kind, lowest and highest MMA tempo)
+        cases = [(4, "full", 60, 190), (3, "sparse", 60, 190), (4, "slow", 60, 85), (3, "slow", 60, 85),
+                 # 6/8 counts eighths; a slow song in 6/8 is still a 6/8 song
+                 (6, "full", 135, 285), (6, "slow", 135, 285)]
+        for per_bar, kind, low, high in cases:
+            with self.subTest(per_bar=per_bar, kind=kind):
+                rng = random.Random(3)
+                tempos = [material.song_tempo(rng, per_bar, kind) for _ in range(500)]
+                self.assertGreaterEqual(min(tempos), low)
+                self.assertLessEqual(max(tempos), high)
+                self.assertGreater(max(tempos) - min(tempos), 0.8 * (high - low))
 
 
 if __name__ == "__main__":

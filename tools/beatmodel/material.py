@@ -282,7 +282,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
     ap.add_argument("--songs", type=int, default=420)
-    ap.add_argument("--heldout-songs", type=int, default=60)
+    # 150: with 60, a few songs of one groove swayed the mean; more songs per groove steady it.
+    # More held-out songs append to the first ones, and the training songs stay as they are.
+    ap.add_argument("--heldout-songs", type=int, default=150)
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--seed", type=int, default=11)
     ap.add_argument("--more", type=int, default=0,

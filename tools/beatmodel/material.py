@@ -112,15 +112,46 @@ def chord_name(key, degree, quality):
     return root + quality
 
 
-def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums, sparse=False):
+def drum_kit(rng, feel):
+    """MMA lines for a drum pattern of its own, drawn per song, in place of the groove's
+    drums: the library holds few patterns per meter, and a model that learns the beat from
+    where kick, snare and hats fall must see many. feel is "four" (4/4), "three" (3/4 in
+    quarters) or "six" (a 3/4 bar felt as 6/8: the snare on its second dotted quarter)."""
+    eighths = 8 if feel == "four" else 6
+    snare = {"four": [2, 6], "six": [3], "three": rng.choice([[2, 4], [2], [4]])}[feel]
+    beats = [0, 3] if feel == "six" else list(range(0, eighths, 2))
+    kick = [0] + [k for k in range(1, eighths) if k not in snare and
+                  rng.random() < (0.5 if feel == "four" and k == 4 else 0.3 if feel == "six" else 0.2)]
+    ghosts = [k for k in range(eighths) if k not in snare and rng.random() < 0.04]
+    # Hats on every eighth, sixteenth or beat; a 6/8 bar's beats are its dotted quarters.
+    step = rng.choice([1, 1, 2, 0.5] if feel == "four" else [1, 1, 2])
+    if feel == "six" and step == 2:
+        step = 3
+    hats = [(k / 2, 90 if k in beats else 65) for k in (i * step for i in range(int(eighths / step)))]
+    hat_tone = rng.choice(["ClosedHiHat", "ClosedHiHat", "PedalHiHat", "RideCymbal1", "Shaker"])
+
+    def seq(hits):
+        return "{" + "; ".join(f"{1 + pos:g} 0 {vel}" for pos, vel in hits) + "}"
+
+    tracks = [("PKick", "KickDrum1", seq([(k / 2, 110 if k in beats else 85) for k in kick])),
+              ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2", "HandClap"]),
+               seq(sorted([(k / 2, 105) for k in snare] + [(k / 2, 45) for k in ghosts]))),
+              ("PHat", hat_tone, seq(hats))]
+    lines = ["AllTracks Drum Off"]
+    for name, tone, sequence in tracks:
+        lines += [f"Drum-{name} Tone {tone}", f"Drum-{name} Sequence {sequence}", f"Drum-{name} On"]
+    return lines
+
+
+def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums, sparse=False, kit=None):
     """MMA source text and the bar count. A sparse song keeps only drums and bass, as a
-    drum-machine loop does."""
+    drum-machine loop does; kit lines replace the groove's drums."""
     key = rng.randrange(12)
     prog = rng.choice(PROGRESSIONS)
     bars = rng.randint(40, 80)
     lines = [f"Tempo {bpm_quarters:.1f}"]
     groove = rng.choice(grooves)
-    settings = [f"AllTracks RTime {rng.choice([0, 2, 5, 8, 12])}", f"AllTracks RVolume {rng.choice([0, 5, 10, 20])}"]
+    settings = list(kit or []) + [f"AllTracks RTime {rng.choice([0, 2, 5, 8, 12])}", f"AllTracks RVolume {rng.choice([0, 5, 10, 20])}"]
     if rng.random() < 0.2:
         settings.append("SwingMode On")
     if not drums:
@@ -236,7 +267,11 @@ def make_one(job):
     q_per_bar = MMA_BEATS[time]
     bpm = song_tempo(rng, q_per_bar, kind)
     drums = rng.random() > 0.12 or sparse
-    src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse)
+    kit = None
+    if kind == "patterns":
+        feel = "four" if q_per_bar == 4 else "six" if rng.random() < 0.5 else "three"
+        kit, six_eight, drums = drum_kit(rng, feel), feel == "six", True
+    src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse, kit)
     sf = rng.choice(SOUNDFONTS)
     with tempfile.TemporaryDirectory() as tmp:
         mma_file = os.path.join(tmp, "s.mma")
@@ -274,7 +309,7 @@ def make_one(job):
     np.savez(target, spect=spect.astype(np.float16), beats=np.array(beats), downbeats=np.array(downs),
              meta=json.dumps({"family": family, "time": time, "per_bar": per_bar, "bpm": bpm, "drums": drums,
                               "soundfont": os.path.basename(sf), "seconds": length, "sparse": sparse,
-                              "slow": kind == "slow"}))
+                              "slow": kind == "slow", "kit": kit is not None}))
     return None
 
 
@@ -296,6 +331,9 @@ def main():
                     help="training songs from the groove files in 6/8, from a fourth generator")
     ap.add_argument("--slow", type=int, default=0,
                     help="training songs at %d-%d BPM, from a fifth generator" % SLOW_TEMPO)
+    ap.add_argument("--patterns", type=int, default=0,
+                    help="training songs in 4/4 and 3/4 whose drums are patterns drawn per song, "
+                         "from a sixth generator")
     ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
     ap.add_argument("--audio", help="also keep each song's audio as WAV in this folder")
     args = ap.parse_args()
@@ -323,6 +361,13 @@ def main():
             fam, time, grooves, six_eight = gen.choices(p, weights=w)[0]
             jobs.append((base + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
                          os.path.join(args.out, "train"), args.audio, kind))
+    # Most of them in 3, where the library's patterns are fewest.
+    kits = ([f for f in train if f[1] in ("4", "4/4")], [f for f in train if f[1] in ("3", "3/4")])
+    gen = random.Random(args.seed + 5)
+    for i in range(args.patterns):
+        fam, time, grooves, six_eight = gen.choice(kits[gen.random() < 0.6])
+        jobs.append((60000 + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
+                     os.path.join(args.out, "train"), args.audio, "patterns"))
     compound = [f for f in groove_files(COMPOUND) if f[0] not in HELD_OUT]
     gen = random.Random(args.seed + 3)
     for i in range(args.compound if compound else 0):

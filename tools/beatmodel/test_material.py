@@ -1,6 +1,9 @@
 """The training material's beat and downbeat labels: what counts as a beat in each meter."""
 import os
 import random
+import re
+import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -81,6 +84,61 @@ class Counting(unittest.TestCase):
         self.assertIn("stdlib/68swing", six)
         self.assertNotIn("stdlib/swing", six)
         self.assertNotIn("stdlib/68swing", simple)
+
+
+def kit_hits(lines, track):
+    """(position in MMA beats, velocity) of one kit track's sequence."""
+    seq = next(l for l in lines if l.startswith(f"Drum-{track} Sequence"))
+    return [(float(p), int(v)) for p, _, v in (e.split() for e in re.search(r"\{(.*)\}", seq).group(1).split(";"))]
+
+
+class DrumKits(unittest.TestCase):
+    # feel: (eighths to the bar, where the backbeat may fall, the beats the labels count)
+    FEELS = {"four": (8, ({2.0, 4.0},), {1.0, 2.0, 3.0, 4.0}),
+             "three": (6, ({2.0, 3.0}, {2.0}, {3.0}), {1.0, 2.0, 3.0}),
+             "six": (6, ({2.5},), {1.0, 2.5})}
+
+    def test_each_feel_puts_kick_and_snare_where_its_beats_are(self):
+        rng = random.Random(5)
+        for feel, (eighths, backbeats, beats) in self.FEELS.items():
+            for _ in range(40):
+                lines = material.drum_kit(rng, feel)
+                with self.subTest(feel=feel, lines=lines):
+                    self.assertEqual(lines[0], "AllTracks Drum Off")
+                    kick, snare, hats = (kit_hits(lines, t) for t in ("PKick", "PSnare", "PHat"))
+                    self.assertIn((1.0, 110), kick)
+                    self.assertIn({p for p, v in snare if v > 60}, backbeats)
+                    self.assertFalse({p for p, _ in kick} & {p for p, v in snare if v > 60})
+                    for p, v in kick + snare + hats:
+                        self.assertTrue(1.0 <= p < 1.0 + eighths / 2 and (p * 4) % 1 == 0)
+                    # hats are accented on the counted beats only
+                    self.assertTrue(all((v == 90) == (p in beats) for p, v in hats))
+                    if feel == "six":
+                        self.assertTrue(material.offbeat_snare(
+                            "Begin Drum-Snare\n Sequence {%s}\nEnd" % "; ".join(f"{p:g} 0 {v}" for p, v in snare if v > 60)))
+
+    @unittest.skipUnless(shutil.which("mma") and os.path.isdir(material.LIB), "MMA is not installed")
+    def test_the_kit_replaces_the_groove_drums_in_every_bar_across_groove_switches(self):
+        kit = material.drum_kit(random.Random(2), "six")
+        settings = kit + ["AllTracks RTime 0"]
+        src = "Tempo 120\n" + "".join(f"Groove {g}\n" + "\n".join(settings) + f"\n{bar} C\n"
+                                       for bar, g in enumerate(("Waltz", "WaltzSus", "Waltz"), 1))
+        with tempfile.TemporaryDirectory() as tmp:
+            path, mid = os.path.join(tmp, "s.mma"), os.path.join(tmp, "s.mid")
+            with open(path, "w") as fh:
+                fh.write(src)
+            subprocess.run(["mma", path, "-f", mid], capture_output=True, check=True)
+            f = mido.MidiFile(mid)
+            drums, now = [], 0
+            for track in f.tracks:
+                now = 0
+                for e in track:
+                    now += e.time
+                    if e.type == "note_on" and e.velocity > 0 and e.channel == 9:
+                        drums.append((now / f.ticks_per_beat, e.note))
+        kicks = [bar * 3 + p - 1 for bar in range(3) for p, _ in kit_hits(kit, "PKick")]
+        self.assertEqual(sorted(t for t, note in drums if note == 36), sorted(kicks))
+        self.assertEqual(len(drums), 3 * sum(len(kit_hits(kit, t)) for t in ("PKick", "PSnare", "PHat")))
 
 
 class Tempo(unittest.TestCase):

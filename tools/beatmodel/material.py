@@ -124,9 +124,7 @@ def drum_kit(rng, feel):
                   rng.random() < (0.5 if feel == "four" and k == 4 else 0.3 if feel == "six" else 0.2)]
     ghosts = [k for k in range(eighths) if k not in snare and rng.random() < 0.04]
     # Hats on every eighth, sixteenth or beat; a 6/8 bar's beats are its dotted quarters.
-    step = rng.choice([1, 1, 2, 0.5] if feel == "four" else [1, 1, 2])
-    if feel == "six" and step == 2:
-        step = 3
+    step = rng.choice({"four": [1, 1, 2, 0.5], "three": [1, 1, 2], "six": [1, 1, 3]}[feel])
     hats = [(k / 2, 90 if k in beats else 65) for k in (i * step for i in range(int(eighths / step)))]
     hat_tone = rng.choice(["ClosedHiHat", "ClosedHiHat", "PedalHiHat", "RideCymbal1", "Shaker"])
 

@@ -129,7 +129,7 @@ class DrumKits(unittest.TestCase):
                 fh.write(src)
             subprocess.run(["mma", path, "-f", mid], capture_output=True, check=True)
             f = mido.MidiFile(mid)
-            drums, now = [], 0
+            drums = []
             for track in f.tracks:
                 now = 0
                 for e in track:

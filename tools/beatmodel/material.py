@@ -116,7 +116,10 @@ def drum_kit(rng, feel):
     """MMA lines for a drum pattern of its own, drawn per song, in place of the groove's
     drums: the library holds few patterns per meter, and a model that learns the beat from
     where kick, snare and hats fall must see many. feel is "four" (4/4), "three" (3/4 in
-    quarters) or "six" (a 3/4 bar felt as 6/8: the snare on its second dotted quarter)."""
+    quarters), "oompah" (a waltz's oom-pah-pah: a kick alone on 1, hats and perhaps a snare
+    on 2 and 3 only) or "six" (a 3/4 bar felt as 6/8: the snare on its second dotted quarter)."""
+    oompah = feel == "oompah"
+    feel = "three" if oompah else feel
     eighths = 8 if feel == "four" else 6
     snare = {"four": [2, 6], "six": [3], "three": rng.choice([[2, 4], [2], [4]])}[feel]
     beats = [0, 3] if feel == "six" else list(range(0, eighths, 2))
@@ -127,14 +130,21 @@ def drum_kit(rng, feel):
     step = rng.choice({"four": [1, 1, 2, 0.5], "three": [1, 1, 2], "six": [1, 1, 3]}[feel])
     hats = [(k / 2, 90 if k in beats else 65) for k in (i * step for i in range(int(eighths / step)))]
     hat_tone = rng.choice(["ClosedHiHat", "ClosedHiHat", "PedalHiHat", "RideCymbal1", "Shaker"])
+    kick_1 = 110
+    if oompah:
+        # Drawn after the plain waltz's draws, so those kits stay as they were.
+        kick, ghosts, hats = [0], [], [(1.0, 90), (2.0, 90)]
+        snare = [2, 4] if rng.random() < 0.5 else []
+        kick_1 = rng.choice([110, 70, 45])
 
     def seq(hits):
         return "{" + "; ".join(f"{1 + pos:g} 0 {vel}" for pos, vel in hits) + "}"
 
-    tracks = [("PKick", "KickDrum1", seq([(k / 2, 110 if k in beats else 85) for k in kick])),
+    tracks = [("PKick", "KickDrum1", seq([(k / 2, kick_1 if k == 0 else 110 if k in beats else 85) for k in kick])),
               ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2", "HandClap"]),
                seq(sorted([(k / 2, 105) for k in snare] + [(k / 2, 45) for k in ghosts]))),
               ("PHat", hat_tone, seq(hats))]
+    tracks = [t for t in tracks if t[2] != "{}"]
     lines = ["AllTracks Drum Off"]
     for name, tone, sequence in tracks:
         lines += [f"Drum-{name} Tone {tone}", f"Drum-{name} Sequence {sequence}", f"Drum-{name} On"]
@@ -268,6 +278,9 @@ def make_one(job):
     kit = None
     if kind == "patterns":
         feel = "four" if q_per_bar == 4 else "six" if rng.random() < 0.5 else "three"
+        # Half the waltzes in quarters go oom-pah-pah; an own generator keeps the other songs' draws.
+        if feel == "three" and random.Random(seed + 1).random() < 0.5:
+            feel = "oompah"
         kit, six_eight, drums = drum_kit(rng, feel), feel == "six", True
     src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse, kit)
     sf = rng.choice(SOUNDFONTS)
@@ -285,6 +298,8 @@ def make_one(job):
         count = counting(sig, ppq, q_per_bar, six_eight)
         if count is None:
             return ("bar length contradicts time signature", family, f"{sig[0]}/{sig[1]} against {time}")
+        if kit is not None and not six_eight and sig[1] == 8:
+            return ("a kit in quarters under a signature in eighths", family, f"{sig[0]}/{sig[1]}")
         per_bar, beat_ticks, bar_ticks = count
         total = bars * q_per_bar * ppq
         gain = rng.uniform(0.15, 0.6)

@@ -88,7 +88,9 @@ class Counting(unittest.TestCase):
 
 def kit_hits(lines, track):
     """(position in MMA beats, velocity) of one kit track's sequence."""
-    seq = next(l for l in lines if l.startswith(f"Drum-{track} Sequence"))
+    seq = next((l for l in lines if l.startswith(f"Drum-{track} Sequence")), None)
+    if seq is None:
+        return []
     return [(float(p), int(v)) for p, _, v in (e.split() for e in re.search(r"\{(.*)\}", seq).group(1).split(";"))]
 
 
@@ -96,6 +98,7 @@ class DrumKits(unittest.TestCase):
     # feel: (eighths to the bar, where the backbeat may fall, the beats the labels count)
     FEELS = {"four": (8, ({2.0, 4.0},), {1.0, 2.0, 3.0, 4.0}),
              "three": (6, ({2.0, 3.0}, {2.0}, {3.0}), {1.0, 2.0, 3.0}),
+             "oompah": (6, ({2.0, 3.0}, set()), {1.0, 2.0, 3.0}),
              "six": (6, ({2.5},), {1.0, 2.5})}
 
     def test_each_feel_puts_kick_and_snare_where_its_beats_are(self):
@@ -106,7 +109,11 @@ class DrumKits(unittest.TestCase):
                 with self.subTest(feel=feel, lines=lines):
                     self.assertEqual(lines[0], "AllTracks Drum Off")
                     kick, snare, hats = (kit_hits(lines, t) for t in ("PKick", "PSnare", "PHat"))
-                    self.assertIn((1.0, 110), kick)
+                    self.assertIn((1.0, 110 if feel != "oompah" else kick[0][1]), kick)
+                    if feel == "oompah":
+                        # oom on 1 only, pah-pah on 2 and 3 only
+                        self.assertEqual([p for p, _ in kick], [1.0])
+                        self.assertEqual({p for p, _ in hats + snare}, {2.0, 3.0})
                     self.assertIn({p for p, v in snare if v > 60}, backbeats)
                     self.assertFalse({p for p, _ in kick} & {p for p, v in snare if v > 60})
                     for p, v in kick + snare + hats:
@@ -139,6 +146,23 @@ class DrumKits(unittest.TestCase):
         kicks = [bar * 3 + p - 1 for bar in range(3) for p, _ in kit_hits(kit, "PKick")]
         self.assertEqual(sorted(t for t, note in drums if note == 36), sorted(kicks))
         self.assertEqual(len(drums), 3 * sum(len(kit_hits(kit, t)) for t in ("PKick", "PSnare", "PHat")))
+
+    @unittest.skipUnless(shutil.which("mma") and shutil.which("fluidsynth") and os.path.isdir(material.LIB),
+                         "MMA or FluidSynth is not installed")
+    def test_no_kit_in_quarters_under_a_signature_in_eighths(self):
+        # afro-cuban writes bars of 3 quarters under 6/8: its labels count dotted quarters,
+        # which only a kit felt as 6/8 plays.
+        family = next(f for f in material.groove_files() if f[0] == "stdlib/afro-cuban")
+        results = []
+        with tempfile.TemporaryDirectory() as tmp:
+            for seed in range(6):
+                job = (seed, family[0], family[1], family[2], family[3], seed, tmp, None, "patterns")
+                results.append(material.make_one(job))
+            rendered = len(os.listdir(tmp))
+        skips = [r for r in results if r is not None]
+        self.assertTrue(skips)
+        self.assertTrue(all(r[0] == "a kit in quarters under a signature in eighths" for r in skips), skips)
+        self.assertEqual(rendered, len(results) - len(skips))
 
 
 class Tempo(unittest.TestCase):

@@ -28,7 +28,7 @@ export LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/openblas-pthread${LD_LIBRARY_PA
 export OMP_WAIT_POLICY=PASSIVE
 
 "$py" "$here/material.py" "$work/data" --jobs 8 --only heldout --audio "$work/heldout-audio"
-"$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 400
+"$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 800
 "$py" "$here/train.py" "$work/data" "$work/run" --minutes 95 --threads 6 --eval-every 600
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"

@@ -1,10 +1,10 @@
 #include "analysis/Analyse.h"
 
 #include "analysis/AnalyseDetail.h"
-#include "analysis/AudioFormats.h"
-#include "analysis/BeatModel.h"
+#include "analysis/audio/AudioFormats.h"
+#include "analysis/model/BeatModel.h"
 #include "analysis/TrackerChoice.h"
-#include "app/Translations.h"
+#include "app/text/Translations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/Grid.h"
+#include "analysis/tracking/Grid.h"
 
 #include <juce_core/juce_core.h>
 

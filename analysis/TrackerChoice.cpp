@@ -1,14 +1,14 @@
 #include "analysis/TrackerChoice.h"
 
 #include "analysis/FileNameTempo.h"
-#include "analysis/Format.h"
-#include "analysis/FullTrack.h"
-#include "analysis/PeakFollower.h"
-#include "analysis/TrackingMaths.h"
-#include "analysis/TrackingPrimitives.h"
-#include "analysis/VocalTracker.h"
+#include "analysis/tracking/Format.h"
+#include "analysis/tracking/FullTrack.h"
+#include "analysis/tracking/PeakFollower.h"
+#include "analysis/tracking/TrackingMaths.h"
+#include "analysis/tracking/TrackingPrimitives.h"
+#include "analysis/tracking/VocalTracker.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "analysis/fft/Fft.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/Grid.h"
+#include "analysis/tracking/Grid.h"
 
 #include <string>
 #include <vector>

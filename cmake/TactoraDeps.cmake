@@ -1,4 +1,4 @@
-# Third-party libraries: JUCE compiled once into a static library that every target
+# Third-party libraries: JUCE compiled once into static libraries that every target
 # shares, ONNX Runtime from tools/deps.sh, and the system codecs.
 
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
@@ -8,18 +8,23 @@ pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 # What Debian's JUCE build takes from the system rather than its own sources.
 pkg_check_modules(JUCE_SYSTEM REQUIRED IMPORTED_TARGET libcurl libpng libjpeg zlib alsa freetype2 fontconfig)
 
-add_library(tc_juce STATIC)
-target_link_libraries(tc_juce
+# JUCE's core module compiled on its own, so the libraries that need nothing more (the
+# tracking code, the translations) link it alone; the other modules go into tc_juce on top.
+# The core's sources are taken off its interface target, or every module would compile them
+# again.
+get_target_property(tc_juce_core_sources juce_core INTERFACE_SOURCES)
+set_target_properties(juce_core PROPERTIES INTERFACE_SOURCES "")
+add_library(tc_juce_core STATIC ${tc_juce_core_sources})
+target_link_libraries(tc_juce_core
   PRIVATE
-    juce::juce_core juce::juce_events juce::juce_data_structures
-    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
-    juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices
-    juce::juce_dsp
+    juce::juce_core
   PUBLIC
-    juce::juce_recommended_config_flags
-    PkgConfig::CODECS PkgConfig::JUCE_SYSTEM ${CMAKE_DL_LIBS} pthread)
-target_compile_definitions(tc_juce
+    juce::juce_recommended_config_flags juce::juce_atomic_wrapper
+    PkgConfig::JUCE_SYSTEM ${CMAKE_DL_LIBS} pthread)
+target_compile_definitions(tc_juce_core
   PUBLIC
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<IF:$<CONFIG:DEBUG>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
     JUCE_STANDALONE_APPLICATION=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_DARK_SPLASH_SCREEN=1
@@ -32,9 +37,22 @@ target_compile_definitions(tc_juce
     JUCE_INCLUDE_FLAC_CODE=0
     JUCE_INCLUDE_OGGVORBIS_CODE=0
     JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_STRICT_REFCOUNTEDPOINTER=1
-  INTERFACE
-    $<TARGET_PROPERTY:tc_juce,COMPILE_DEFINITIONS>)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+target_include_directories(tc_juce_core SYSTEM INTERFACE
+  $<TARGET_PROPERTY:tc_juce_core,INCLUDE_DIRECTORIES>)
+set_target_properties(tc_juce_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(tc_juce_core PRIVATE -w)
+
+# The remaining modules the application uses. juce_dsp is not among them: its FFT is built
+# alone (analysis/fft), since the rest of that module would bring the audio modules along.
+add_library(tc_juce STATIC)
+target_link_libraries(tc_juce
+  PRIVATE
+    juce::juce_events juce::juce_data_structures
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices
+  PUBLIC
+    tc_juce_core PkgConfig::CODECS)
 target_include_directories(tc_juce SYSTEM INTERFACE
   $<TARGET_PROPERTY:tc_juce,INCLUDE_DIRECTORIES>)
 set_target_properties(tc_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,6 +1,6 @@
 #include "writers/AudioFileWriting.h"
 
-#include "analysis/AudioFormats.h"
+#include "analysis/audio/AudioFormats.h"
 #include "writers/ExportNaming.h"
 
 #include <filesystem>

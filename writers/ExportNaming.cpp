@@ -1,6 +1,6 @@
 #include "writers/ExportNaming.h"
 
-#include "app/Translations.h"
+#include "app/text/Translations.h"
 
 #include <charconv>
 #include <cmath>

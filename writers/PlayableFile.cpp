@@ -1,7 +1,7 @@
 #include "writers/PlayableFile.h"
 
-#include "analysis/AudioFormats.h"
-#include "app/Translations.h"
+#include "analysis/audio/AudioFormats.h"
+#include "app/text/Translations.h"
 #include "writers/AudioFileWriting.h"
 #include "writers/ExportNaming.h"
 

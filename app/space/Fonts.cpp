@@ -1,6 +1,6 @@
 #include "app/space/Fonts.h"
 
-#include "app/Translations.h"
+#include "app/text/Translations.h"
 #include "app/space/InstalledFace.h"
 
 #include <BinaryData.h>

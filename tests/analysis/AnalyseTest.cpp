@@ -1,7 +1,7 @@
 #include "analysis/Analyse.h"
 
 #include "analysis/AnalyseDetail.h"
-#include "app/Translations.h"
+#include "app/text/Translations.h"
 #include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/Translations.h"
+#include "app/text/Translations.h"
 #include "app/space/Fonts.h"
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"

@@ -1,6 +1,6 @@
 #include "support/AudioFixtures.h"
 
-#include "analysis/AudioFormats.h"
+#include "analysis/audio/AudioFormats.h"
 
 #include <sys/resource.h>
 

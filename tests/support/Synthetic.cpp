@@ -1,6 +1,6 @@
 #include "support/Synthetic.h"
 
-#include "analysis/TrackingPrimitives.h"
+#include "analysis/tracking/TrackingPrimitives.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "analysis/AudioFormats.h"
+#include "analysis/audio/AudioFormats.h"
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"
 #include "support/Synthetic.h"

@@ -1,6 +1,6 @@
 #include "writers/AudioExport.h"
 
-#include "analysis/AudioFormats.h"
+#include "analysis/audio/AudioFormats.h"
 #include "support/AudioFixtures.h"
 #include "writers/Relocks.h"
 

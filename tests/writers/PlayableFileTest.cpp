@@ -1,6 +1,6 @@
 #include "writers/PlayableFile.h"
 
-#include "analysis/AudioFormats.h"
+#include "analysis/audio/AudioFormats.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // logmel-dump IN OUT: the engine's log-mel spectrogram of a raw float32 signal at 22050 Hz,
 // written as raw float32 rows of 128 bands, so the training features can be checked
 // against the engine number for number.
-#include "analysis/LogMel.h"
+#include "analysis/model/LogMel.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,10 +2,10 @@
 // real time, with the peak memory of each stage. --single pins the process to one core
 // before the model loads, so its runtime works single-threaded.
 #include "analysis/AnalyseDetail.h"
-#include "analysis/AudioFormats.h"
-#include "analysis/BeatModel.h"
-#include "analysis/LogMel.h"
-#include "analysis/Resampler.h"
+#include "analysis/audio/AudioFormats.h"
+#include "analysis/model/BeatModel.h"
+#include "analysis/model/LogMel.h"
+#include "analysis/audio/Resampler.h"
 #include "analysis/TrackerChoice.h"
 #include "tools/common/Measure.h"
 

@@ -1,7 +1,7 @@
 // Full-track tracker benchmark: tc::trackFull on a 10-minute synthetic track (a drummer
 // at 118 BPM with kicks and a little noise, a model that hears every beat), on one core,
 // as a multiple of real time, with the peak memory.
-#include "analysis/FullTrack.h"
+#include "analysis/tracking/FullTrack.h"
 
 #include "tools/common/Measure.h"
 

@@ -1,7 +1,7 @@
 // Front-end benchmark: resampling and the log-mel spectrogram of a 4-minute stereo
 // 44.1 kHz track, on one core, as multiples of real time, with the peak memory.
-#include "analysis/LogMel.h"
-#include "analysis/Resampler.h"
+#include "analysis/model/LogMel.h"
+#include "analysis/audio/Resampler.h"
 
 #include "tools/common/Measure.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/SystemAudioFormat.h"
+#include "analysis/audio/SystemAudioFormat.h"
 #include "tools/fuzz/ReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -11,9 +11,9 @@ build=$(cd "${1:-$root/build}" && pwd)
 out=${2:-$build/fuzz}
 mkdir -p "$out"
 
-flags="$build/analysis/CMakeFiles/tc_analysis.dir/flags.make"
-juce="$build/libtc_juce.a"
-[ -f "$flags" ] && [ -f "$juce" ] || { echo "build the project in $build first" >&2; exit 1; }
+flags="$build/analysis/audio/CMakeFiles/tc_audio.dir/flags.make"
+juce="$build/libtc_juce.a $build/libtc_juce_core.a"
+[ -f "$flags" ] && [ -f "$build/libtc_juce.a" ] || { echo "build the project in $build first" >&2; exit 1; }
 
 defines=$(sed -n "s/^CXX_DEFINES = //p" "$flags" | tr " " "\n" | grep -v "^-DTACTORA_" | tr "\n" " ")
 includes=$(sed -n 's/^CXX_INCLUDES = //p' "$flags")
@@ -24,12 +24,12 @@ sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 # shellcheck disable=SC2086
 clang++ "${common[@]}" "${sanitize[@]}" -o "$out/fuzz-opus" \
-    "$root/tools/fuzz/OpusReaderFuzz.cpp" "$root/analysis/OpusAudioFormat.cpp" "$root/analysis/ReadOnlyAudioFormat.cpp" "$juce" $libs -ldl -lpthread
+    "$root/tools/fuzz/OpusReaderFuzz.cpp" "$root/analysis/audio/OpusAudioFormat.cpp" "$root/analysis/audio/ReadOnlyAudioFormat.cpp" $juce $libs -ldl -lpthread
 # shellcheck disable=SC2086
 clang++ "${common[@]}" "${sanitize[@]}" -o "$out/fuzz-system" \
-    "$root/tools/fuzz/SystemReaderFuzz.cpp" "$root/analysis/SystemAudioFormat.cpp" "$root/analysis/ReadOnlyAudioFormat.cpp" "$juce" $libs -ldl -lpthread
+    "$root/tools/fuzz/SystemReaderFuzz.cpp" "$root/analysis/audio/SystemAudioFormat.cpp" "$root/analysis/audio/ReadOnlyAudioFormat.cpp" $juce $libs -ldl -lpthread
 # shellcheck disable=SC2086
-clang++ "${common[@]}" -o "$out/make-seeds" "$root/tools/fuzz/MakeSeeds.cpp" "$root/tests/support/EncodedAudio.cpp" "$juce" $libs -ldl -lpthread
+clang++ "${common[@]}" -o "$out/make-seeds" "$root/tools/fuzz/MakeSeeds.cpp" "$root/tests/support/EncodedAudio.cpp" $juce $libs -ldl -lpthread
 
 (cd "$out" && ./make-seeds seeds)
 mkdir -p "$out/corpus-opus" "$out/corpus-system"

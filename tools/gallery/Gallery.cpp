@@ -1,6 +1,6 @@
 // Renders every drawing routine and control state of the look, in each interface
 // language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
-#include "app/Translations.h"
+#include "app/text/Translations.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"

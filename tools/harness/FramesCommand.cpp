@@ -2,8 +2,8 @@
 #include "Command.h"
 #include "Json.h"
 
-#include "analysis/AudioFormats.h"
-#include "analysis/BeatModel.h"
+#include "analysis/audio/AudioFormats.h"
+#include "analysis/model/BeatModel.h"
 
 #include <cstdio>
 #include <iostream>

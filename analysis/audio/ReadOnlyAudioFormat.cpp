@@ -1,0 +1,45 @@
+#include "analysis/audio/ReadOnlyAudioFormat.h"
+
+#include <algorithm>
+
+namespace tc
+{
+
+juce::Array<int> ReadOnlyAudioFormat::getPossibleBitDepths() { return { 32 }; }
+bool ReadOnlyAudioFormat::canDoStereo() { return true; }
+bool ReadOnlyAudioFormat::canDoMono() { return true; }
+bool ReadOnlyAudioFormat::isCompressed() { return true; }
+
+juce::AudioFormatReader* ReadOnlyAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+                                                               bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+
+    auto reader = makeReader (sourceStream);
+
+    if (reader->numChannels > 0)
+        return reader.release();
+
+    if (! deleteStreamIfOpeningFails)
+        reader->input = nullptr;
+
+    return nullptr;
+}
+
+juce::AudioFormatWriter* ReadOnlyAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                               const juce::StringPairArray&, int)
+{
+    return nullptr;
+}
+
+bool failRead (int* const* destChannels, int numDestChannels, int offset, int count)
+{
+    for (int ch = 0; ch < numDestChannels; ++ch)
+        if (destChannels[ch] != nullptr)
+            std::fill_n (destChannels[ch] + offset, count, 0);
+
+    return false;
+}
+
+} // namespace tc

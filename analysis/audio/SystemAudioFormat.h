@@ -1,0 +1,47 @@
+#pragma once
+
+#include "analysis/audio/ReadOnlyAudioFormat.h"
+
+#include <functional>
+#include <optional>
+
+namespace tc
+{
+
+/** The system decoder: reads, through the system's FFmpeg libraries, the audio files the
+    program's other formats don't (MPEG-4 audio with AAC or ALAC, CAF, WMA, ...); never
+    writes.
+
+    Its extensions come from a query made once at construction. When the query fails the
+    format still exists but claims no extension, so no file reaches it.
+
+    Readers deliver floating-point data at the file's own rate with an exact length
+    (counted by decoding the whole stream once when the reader is made, so creating a
+    reader costs one decode pass) and seek to any sample. Only the audio demuxers the
+    extension table names are ever used, and a file can never make the decoder open
+    another file or address. Corrupt or truncated input gives no reader, or a read that
+    returns false; never a crash or a hang. Each reader owns its decoder: readers may be
+    created and used on different threads at once, one reader by one thread at a time. */
+class SystemAudioFormat : public ReadOnlyAudioFormat
+{
+public:
+    /** Lists readable file extensions without the leading "."; nullopt when it failed. */
+    using ExtensionQuery = std::function<std::optional<juce::StringArray>()>;
+
+    /** The real query: the extensions of the audio containers the linked FFmpeg
+        libraries can demultiplex. Fails when none of them is present. */
+    static std::optional<juce::StringArray> queryExtensions();
+
+    explicit SystemAudioFormat (const ExtensionQuery& query = queryExtensions);
+    ~SystemAudioFormat() override;
+
+    juce::Array<int> getPossibleSampleRates() override;
+
+protected:
+    std::unique_ptr<juce::AudioFormatReader> makeReader (juce::InputStream* in) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemAudioFormat)
+};
+
+} // namespace tc

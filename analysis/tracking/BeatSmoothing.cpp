@@ -1,0 +1,240 @@
+#include "analysis/tracking/FullTrack.h"
+
+#include "analysis/tracking/Format.h"
+#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/TrackingMaths.h"
+#include "analysis/tracking/TrackingPrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace tc
+{
+namespace
+{
+using detail::format;
+using detail::median;
+
+/** Least-squares line over beat indices lo..hi-1, refit on the points within 30 ms when
+    at least 8 are. Fails on a degenerate fit or a slope that is not positive. */
+bool straightFit (const std::vector<double>& beats, int lo, int hi, double& slope, double& offset)
+{
+    const auto fit = [&] (const std::vector<int>& xs)
+    {
+        double c = (double) xs.size(), sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (auto x : xs)
+        {
+            const double y = beats[(size_t) x];
+            sx += x;
+            sy += y;
+            sxx += (double) x * x;
+            sxy += x * y;
+        }
+        const double denominator = c * sxx - sx * sx;
+        if (! (denominator > 0.0))
+            return false;
+        slope = (c * sxy - sx * sy) / denominator;
+        offset = (sy - slope * sx) / c;
+        return true;
+    };
+
+    std::vector<int> all;
+    for (int i = std::max (lo, 0); i < std::min (hi, (int) beats.size()); ++i)
+        all.push_back (i);
+    if (! fit (all))
+        return false;
+
+    std::vector<int> close;
+    for (auto x : all)
+        if (std::abs (beats[(size_t) x] - (slope * x + offset)) <= 0.03)
+            close.push_back (x);
+    if (close.size() >= 8 && ! fit (close))
+        return false;
+    return slope > 0.0;
+}
+
+/** The largest raw beat logit within two frames of t, never below -10. */
+double beatStrength (double t, const std::vector<float>& logits)
+{
+    const auto r = (int64_t) std::floor (50.0 * t + 0.5);
+    const int64_t lo = std::max<int64_t> (r - 2, 0), hi = std::min<int64_t> (r + 2, (int64_t) logits.size() - 1);
+    double best = -10.0;
+    for (auto f = lo; f <= hi; ++f)
+        best = std::max (best, (double) logits[(size_t) f]);
+    return best;
+}
+
+/** The largest relative error of 4-beat spans over beats[from..to+4] against the slope. */
+double wander (const std::vector<double>& beats, int from, int to, double slope)
+{
+    double w = 0.0;
+    for (int k = from; k <= to; ++k)
+        w = std::max (w, std::abs ((beats[(size_t) k + 4] - beats[(size_t) k]) / (4.0 * slope) - 1.0));
+    return w;
+}
+} // namespace
+
+std::vector<double> smoothBeats (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
+                                 std::vector<std::string>* notes)
+{
+    const int n = (int) beats.size();
+    if (n < 64)
+        return beats;
+
+    auto S = beats;
+    std::vector<bool> snapped;
+    detail::snapToOnsets (S, mono, sampleRate, &snapped, 0.015);
+    snapped.resize ((size_t) n, false);
+
+    std::vector<double> A ((size_t) n, 0.0), B;
+    std::vector<bool> hasValue ((size_t) n, false);
+    int count = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        std::vector<double> xs, ys;
+        int before = 0, after = 0;
+        for (int j = std::max (i - 32, 0); j <= std::min (i + 32, n - 1); ++j)
+            if (snapped[(size_t) j])
+            {
+                xs.push_back (j);
+                ys.push_back (S[(size_t) j]);
+                before += j < i ? 1 : 0;
+                after += j > i ? 1 : 0;
+            }
+        if (xs.size() < 8 || before < 3 || after < 3)
+            continue;
+
+        auto line = detail::fitLine (xs, ys);
+        std::vector<double> residuals;
+        for (size_t p = 0; p < xs.size(); ++p)
+            residuals.push_back (ys[p] - line.at (xs[p]));
+        const double tolerance = std::max (2.5 * detail::robustSpread (residuals), 0.008);
+
+        std::vector<double> keptX, keptY;
+        for (size_t p = 0; p < xs.size(); ++p)
+            if (std::abs (residuals[p]) <= tolerance)
+            {
+                keptX.push_back (xs[p]);
+                keptY.push_back (ys[p]);
+            }
+        if (keptX.size() < 8)
+            continue;
+
+        line = detail::fitLine (keptX, keptY);
+        std::vector<double> keptResiduals;
+        for (size_t p = 0; p < keptX.size(); ++p)
+            keptResiduals.push_back (keptY[p] - line.at (keptX[p]));
+
+        A[(size_t) i] = line.at (i);
+        B.push_back (detail::robustSpread (keptResiduals));
+        hasValue[(size_t) i] = true;
+        ++count;
+    }
+
+    if (2 * count < n)
+        return beats;
+    const double m = median (B);
+    if (m > 0.004)
+        return beats;
+
+    if (notes != nullptr)
+        notes->push_back (format ("a smoothly moving tempo through the hits (the clock drifts; they sit within %.1f ms of it)",
+                                  m * 1000.0));
+
+    auto result = beats;
+    for (int i = 0; i < n; ++i)
+        if (hasValue[(size_t) i] && std::abs (A[(size_t) i] - beats[(size_t) i]) <= 0.04)
+            result[(size_t) i] = A[(size_t) i];
+    return result;
+}
+
+std::vector<double> straightEdges (const std::vector<double>& beats, const std::vector<float>& beatLogits,
+                                   std::vector<std::string>* notes, bool smoothed)
+{
+    const int n = (int) beats.size();
+    if (n < 24)
+        return beats;
+
+    std::vector<double> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        v[(size_t) i] = beatStrength (beats[(size_t) i], beatLogits);
+    const double thr = std::max (0.5 * median (v), 2.0);
+
+    int firstStart = -1, lastEnd = -1;
+    for (int s = 0; s + 8 <= n; ++s)
+    {
+        if (! std::all_of (v.begin() + s, v.begin() + s + 8, [thr] (double x) { return x >= thr; }))
+            continue;
+        if (firstStart < 0)
+            firstStart = s;
+        lastEnd = s + 7;
+    }
+    if (firstStart < 0)
+        return beats;
+
+    const auto weakEdge = [&] (int lo, int hi, double& m)
+    {
+        const int count = hi - lo + 1;
+        if (count < 4 || count > n / 4)
+            return false;
+        m = median (std::vector<double> (v.begin() + lo, v.begin() + hi + 1));
+        return m < 0.0 || (smoothed && m < thr);
+    };
+    const auto say = [notes] (std::string line)
+    {
+        if (notes != nullptr)
+            notes->push_back (std::move (line));
+    };
+
+    auto result = beats;
+    double m = 0.0, slope = 0.0, offset = 0.0;
+
+    if (weakEdge (lastEnd + 1, n - 1, m) && straightFit (beats, std::max (lastEnd - 63, 0), lastEnd + 1, slope, offset)
+        && std::abs (lastEnd * slope + offset - beats[(size_t) lastEnd]) <= 0.25 * slope)
+    {
+        const double W = wander (beats, lastEnd, n - 5, slope);
+        if (W > 0.06)
+        {
+            result.resize ((size_t) lastEnd + 1);
+            for (int k = lastEnd + 1;; ++k)
+            {
+                const double t = offset + k * slope;
+                if (t > beats[(size_t) n - 1] + slope / 2.0)
+                    break;
+                result.push_back (t);
+            }
+            const auto where = format ("%.0f-%.0f s", beats[(size_t) lastEnd], beats[(size_t) n - 1]);
+            say (format ("a %s outro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo before it",
+                         m < 0.0 ? "beatless" : "faint", where.c_str(), W * 100.0, 60.0 / slope));
+        }
+    }
+
+    if (weakEdge (0, firstStart - 1, m) && straightFit (beats, firstStart, std::min (firstStart + 64, n), slope, offset)
+        && std::abs (firstStart * slope + offset - beats[(size_t) firstStart]) <= 0.25 * slope)
+    {
+        const double W = wander (beats, 0, firstStart - 4, slope);
+        if (W > 0.06)
+        {
+            std::vector<double> intro;
+            for (int k = firstStart - 1;; --k)
+            {
+                const double t = offset + k * slope;
+                if (t < beats[0] - slope / 2.0)
+                    break;
+                intro.push_back (t);
+            }
+            std::reverse (intro.begin(), intro.end());
+            result.erase (result.begin(), result.begin() + firstStart);
+            result.insert (result.begin(), intro.begin(), intro.end());
+
+            const auto where = format ("%.0f-%.0f s", beats[0], beats[(size_t) firstStart]);
+            say (format ("a %s intro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo after it",
+                         m < 0.0 ? "beatless" : "faint", where.c_str(), W * 100.0, 60.0 / slope));
+        }
+    }
+    return result;
+}
+
+} // namespace tc

@@ -1,6 +1,8 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/BeatFollowing.h"
 
 #include "analysis/tracking/Format.h"
+#include "analysis/tracking/ModelStrengths.h"
+#include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "analysis/tracking/FullTrack.h"
+#include "analysis/tracking/BeatSmoothing.h"
 
 #include "analysis/tracking/Format.h"
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 

@@ -1,9 +1,15 @@
 #include "analysis/tracking/FullTrack.h"
 
 #include "analysis/tracking/AttackAlignment.h"
+#include "analysis/tracking/BarPlacement.h"
+#include "analysis/tracking/BeatFollowing.h"
+#include "analysis/tracking/BeatSmoothing.h"
 #include "analysis/tracking/Format.h"
-#include "analysis/tracking/FullTrackDetail.h"
 #include "analysis/tracking/Meter.h"
+#include "analysis/tracking/ModelStrengths.h"
+#include "analysis/tracking/PhaseMending.h"
+#include "analysis/tracking/Recount.h"
+#include "analysis/tracking/StretchesToCheck.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
@@ -12,71 +18,6 @@
 
 namespace tc
 {
-namespace detail
-{
-
-double peakStrength (double t, const std::vector<float>& logits)
-{
-    double value = 0.0;
-    if (! logits.empty())
-    {
-        const double f = 50.0 * t;
-        const auto last = (double) (logits.size() - 1);
-        if (! (f > 0.0))
-            value = logits.front();
-        else if (f >= last)
-            value = logits.back();
-        else
-        {
-            const auto i = (size_t) f;
-            const double w = f - (double) i;
-            value = (1.0 - w) * logits[i] + w * logits[i + 1];
-        }
-    }
-    return 1.0 / (1.0 + std::exp (-value));
-}
-
-std::vector<double> peakStrengths (const std::vector<double>& peaks, const std::vector<float>& logits)
-{
-    std::vector<double> result;
-    result.reserve (peaks.size());
-    for (auto t : peaks)
-        result.push_back (peakStrength (t, logits));
-    return result;
-}
-
-std::vector<double> downbeatStrengths (const std::vector<double>& beats, const std::vector<float>& downbeatLogits)
-{
-    std::vector<double> result;
-    result.reserve (beats.size());
-    for (auto t : beats)
-        result.push_back (std::max (downbeatStrength (t, downbeatLogits), 0.0));
-    return result;
-}
-
-int nearestPeak (const std::vector<double>& peaks, double t)
-{
-    if (peaks.empty())
-        return -1;
-    const auto after = std::lower_bound (peaks.begin(), peaks.end(), t);
-    if (after == peaks.begin())
-        return 0;
-    if (after == peaks.end())
-        return (int) peaks.size() - 1;
-    const auto before = after - 1;
-    return (int) ((t - *before <= *after - t ? before : after) - peaks.begin());
-}
-
-double medianOfRange (const std::vector<double>& values, int lo, int hi)
-{
-    lo = std::max (lo, 0);
-    hi = std::min (hi, (int) values.size() - 1);
-    if (lo > hi)
-        return 0.0;
-    return median (std::vector<double> (values.begin() + lo, values.begin() + hi + 1));
-}
-
-} // namespace detail
 
 Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames& frames)
 {

@@ -1,9 +1,10 @@
 #include "analysis/tracking/PeakFollower.h"
 
 #include "analysis/tracking/Format.h"
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/Meter.h"
 #include "analysis/tracking/PeakFollowerDetail.h"
+#include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ namespace
 {
 constexpr double fps = 50.0;
 constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
-
-double logistic (double x) { return 1.0 / (1.0 + std::exp (-x)); }
 
 // The model's beat peak nearest to t; t itself without peaks.
 double nearestTime (const std::vector<double>& peaks, double t)

@@ -1,6 +1,7 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/PhaseMending.h"
 
 #include "analysis/tracking/Format.h"
+#include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 

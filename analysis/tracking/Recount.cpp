@@ -1,7 +1,9 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/Recount.h"
 
 #include "analysis/tracking/AttackAlignment.h"
 #include "analysis/tracking/Format.h"
+#include "analysis/tracking/ModelStrengths.h"
+#include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/StretchesToCheck.h"
 
+#include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 

@@ -1,12 +1,29 @@
 #include "analysis/tracking/TrackingMaths.h"
 
-#include "analysis/tracking/TrackingPrimitives.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace tc::detail
 {
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::sort (values.begin(), values.end());
+    const size_t m = values.size() / 2;
+    return values.size() % 2 == 1 ? values[m] : 0.5 * (values[m - 1] + values[m]);
+}
+
+double medianOfRange (const std::vector<double>& values, int lo, int hi)
+{
+    lo = std::max (lo, 0);
+    hi = std::min (hi, (int) values.size() - 1);
+    if (lo > hi)
+        return 0.0;
+    return median (std::vector<double> (values.begin() + lo, values.begin() + hi + 1));
+}
 
 Line fitLine (const std::vector<double>& xs, const std::vector<double>& ys)
 {

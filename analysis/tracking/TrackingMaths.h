@@ -18,6 +18,12 @@ struct Line
     The slope is 0 when the xs do not spread, and the line then passes through the mean. */
 Line fitLine (const std::vector<double>& xs, const std::vector<double>& ys);
 
+/** Median of a list: the mean of the two middle values for an even count, 0 when empty. */
+double median (std::vector<double> values);
+
+/** Median of the values[lo..hi] (both included, clamped to the list); 0 when that is empty. */
+double medianOfRange (const std::vector<double>& values, int lo, int hi);
+
 /** 1.4826 times the median absolute deviation from the median: a spread that a few wild
     values do not move. 0 for an empty list. */
 double robustSpread (const std::vector<double>& values);

@@ -205,16 +205,6 @@ std::vector<double> pickPeaks (const std::vector<float>& logits)
     return peaks;
 }
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-
-    std::sort (values.begin(), values.end());
-    const size_t m = values.size() / 2;
-    return values.size() % 2 == 1 ? values[m] : 0.5 * (values[m - 1] + values[m]);
-}
-
 std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate)
 {
     if (! (sampleRate > 0.0) || audio.size() > (size_t) std::numeric_limits<int>::max())

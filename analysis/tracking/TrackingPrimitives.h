@@ -35,9 +35,6 @@ std::vector<bool> onAttacks (const std::vector<double>& times, const std::vector
     at least two frames apart, refined by a parabola through the neighbours. */
 std::vector<double> pickPeaks (const std::vector<float>& logits);
 
-/** Median of a list: the mean of the two middle values for an even count, 0 when empty. */
-double median (std::vector<double> values);
-
 /** Normalised spectral-flux onset curve at 100 frames per second (value k stands for
     k / 100 s), in 0..1 with its maximum at 1. Empty for under 74 ms of audio. */
 std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate);

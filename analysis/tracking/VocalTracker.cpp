@@ -2,6 +2,7 @@
 
 #include "analysis/tracking/FirstWord.h"
 #include "analysis/tracking/Format.h"
+#include "analysis/tracking/ModelStrengths.h"
 #include "analysis/audio/Resampler.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "analysis/tracking/VocalDetail.h"
@@ -19,18 +20,6 @@ namespace tc::detail
 namespace
 {
 constexpr double modelRate = 50.0, onsetRate = 100.0;
-
-double logistic (double x) noexcept
-{
-    return x >= 0.0 ? 1.0 / (1.0 + std::exp (-x)) : std::exp (x) / (1.0 + std::exp (x));
-}
-
-std::vector<double> logistic (const std::vector<float>& logits)
-{
-    std::vector<double> out (logits.size());
-    std::transform (logits.begin(), logits.end(), out.begin(), [] (float x) { return logistic ((double) x); });
-    return out;
-}
 
 double hundredths (double x)
 {

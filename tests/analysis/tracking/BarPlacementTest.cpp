@@ -1,5 +1,5 @@
 #include "analysis/tracking/FullTrack.h"
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/BarPlacement.h"
 
 #include "support/Synthetic.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/BeatFollowing.h"
 
 #include "support/Synthetic.h"
 

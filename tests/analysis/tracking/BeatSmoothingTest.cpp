@@ -1,4 +1,4 @@
-#include "analysis/tracking/FullTrack.h"
+#include "analysis/tracking/BeatSmoothing.h"
 
 #include "support/Synthetic.h"
 

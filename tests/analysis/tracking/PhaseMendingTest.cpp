@@ -1,5 +1,7 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/PhaseMending.h"
 
+#include "analysis/tracking/ModelStrengths.h"
+#include "analysis/tracking/Recount.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "support/Synthetic.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/Recount.h"
 
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "support/Synthetic.h"

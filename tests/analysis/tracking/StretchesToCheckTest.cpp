@@ -1,4 +1,4 @@
-#include "analysis/tracking/FullTrackDetail.h"
+#include "analysis/tracking/StretchesToCheck.h"
 
 #include "support/Synthetic.h"
 

@@ -7,6 +7,14 @@
 
 using namespace tc::detail;
 
+TEST (Median, OddEvenEmpty)
+{
+    EXPECT_EQ (median ({}), 0.0);
+    EXPECT_EQ (median ({ 5.0 }), 5.0);
+    EXPECT_EQ (median ({ 3.0, 1.0, 2.0 }), 2.0);
+    EXPECT_EQ (median ({ 4.0, 1.0, 3.0, 2.0 }), 2.5);
+}
+
 TEST (TrackingMaths, FrameAtIsSignedAndClamped)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -70,14 +70,6 @@ TEST (PickPeaks, FindsBumpCentresWithinAFrame)
         EXPECT_NEAR (peaks[i], times[i], 0.02) << i;
 }
 
-TEST (Median, OddEvenEmpty)
-{
-    EXPECT_EQ (median ({}), 0.0);
-    EXPECT_EQ (median ({ 5.0 }), 5.0);
-    EXPECT_EQ (median ({ 3.0, 1.0, 2.0 }), 2.0);
-    EXPECT_EQ (median ({ 4.0, 1.0, 3.0, 2.0 }), 2.5);
-}
-
 TEST (SnapToOnsets, MovesBeatsOntoClicksAndOnlyThere)
 {
     const auto clickTimes = syn::steadyBeats (120, 12, 1.0);

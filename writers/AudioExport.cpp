@@ -97,7 +97,7 @@ struct Render
             return juce::Result::fail (tr ("Nothing to export."));
         totalOut = (int64_t) frames;
 
-        tc::detail::TempBeside pass1 (out, ".wav"), pass2 (out);
+        tc::writers::detail::TempBeside pass1 (out, ".wav"), pass2 (out);
 
         std::vector<detail::Over> overs;
         if (auto r = stretch (*source, pass1.getFile(), overs); r.failed())
@@ -151,7 +151,7 @@ struct Render
         double sumAB = 0, sumAA = 0, sumBB = 0;
 
         juce::WavAudioFormat wav;
-        auto writer = tc::detail::openWriter (wav, temp, sr, channels, 32);
+        auto writer = tc::writers::detail::openWriter (wav, temp, sr, channels, 32);
         if (writer == nullptr)
             return cantWrite();
 
@@ -197,7 +197,7 @@ struct Render
             if (progress && ! progress (0.95 * (double) framesWritten / (double) totalOut))
                 return cancelled();
         }
-        return tc::detail::closeAndVerify (writer, temp, totalOut, channels, 32) ? juce::Result::ok() : cantWrite();
+        return tc::writers::detail::closeAndVerify (writer, temp, totalOut, channels, 32) ? juce::Result::ok() : cantWrite();
     }
 
     void crossfade (juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const detail::Relock& relock,
@@ -283,7 +283,7 @@ struct Render
             metadata.set (juce::WavAudioFormat::acidStretch, "1");
             metadata.set (juce::WavAudioFormat::acidDiskBased, "1");
         }
-        auto writer = tc::detail::openWriter (format == Format::wav ? (juce::AudioFormat&) wav : (juce::AudioFormat&) aiff,
+        auto writer = tc::writers::detail::openWriter (format == Format::wav ? (juce::AudioFormat&) wav : (juce::AudioFormat&) aiff,
                                           target, sr, channels, bits, metadata);
         if (writer == nullptr)
             return cantWrite();
@@ -302,7 +302,7 @@ struct Render
             if (progress && ! progress (0.95 + 0.05 * (double) (q + n) / (double) L))
                 return cancelled();
         }
-        return tc::detail::closeAndVerify (writer, target, L, channels, bits) ? juce::Result::ok() : cantWrite();
+        return tc::writers::detail::closeAndVerify (writer, target, L, channels, bits) ? juce::Result::ok() : cantWrite();
     }
 
     double sr = 0, k = 0, startBeat = 0;

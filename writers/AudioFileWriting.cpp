@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-namespace tc::detail
+namespace tc::writers::detail
 {
 
 TempBeside::TempBeside (const juce::File& t, const juce::String& extension) : target (t)
@@ -65,4 +65,4 @@ bool closeAndVerify (std::unique_ptr<juce::AudioFormatWriter>& writer, const juc
            && file.getSize() >= dataBytes;
 }
 
-} // namespace tc::detail
+} // namespace tc::writers::detail

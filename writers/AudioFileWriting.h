@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tc::detail
+namespace tc::writers::detail
 {
 
 /** A hidden temporary file beside a target, with a short random name that fits the file
@@ -41,4 +41,4 @@ std::unique_ptr<juce::AudioFormatWriter> openWriter (juce::AudioFormat& format, 
 bool closeAndVerify (std::unique_ptr<juce::AudioFormatWriter>& writer, const juce::File& file, int64_t frames,
                      int channels, int bits);
 
-} // namespace tc::detail
+} // namespace tc::writers::detail

@@ -149,7 +149,7 @@ juce::Result makeTrack (const juce::XmlElement& model, const ClipSpec& clip, int
 {
     track = std::make_unique<juce::XmlElement> (model);
     track->setAttribute (live::id, 100 + index);
-    detail::renumberTrack (*track, counter);
+    writers::detail::renumberTrack (*track, counter);
 
     const auto name = withoutControlCharacters (clip.name);
     setValue (track.get(), live::trackEffectiveName, name);
@@ -168,7 +168,7 @@ juce::Result makeTrack (const juce::XmlElement& model, const ClipSpec& clip, int
 }
 
 /** Compresses the text into a temporary beside `out` and lets it replace `out`. */
-juce::Result save (const juce::File& out, const juce::String& text, const detail::OpenSetStream& open)
+juce::Result save (const juce::File& out, const juce::String& text, const writers::detail::OpenSetStream& open)
 {
     const auto cantWrite = juce::Result::fail ("Can't write " + out.getFullPathName());
     juce::TemporaryFile temporary (out);
@@ -208,7 +208,7 @@ juce::Result save (const juce::File& out, const juce::String& text, const detail
 }
 } // namespace
 
-namespace detail
+namespace writers::detail
 {
 std::unique_ptr<juce::OutputStream> openSetFile (const juce::File& temporary)
 {
@@ -310,13 +310,13 @@ juce::Result writeLiveSet (const juce::File& out, const std::vector<ClipSpec>& c
     const auto text = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root->toString (format);
     return save (out, text, open);
 }
-} // namespace detail
+} // namespace writers::detail
 
 juce::Result writeLiveSet (const juce::File& out, const std::vector<ClipSpec>& clips, double tempo,
                            int gapBars, int meter)
 {
-    return detail::writeLiveSet (out, clips, tempo, gapBars, meter, BinaryData::Live12Template_als,
-                                 (size_t) BinaryData::Live12Template_alsSize, detail::openSetFile);
+    return writers::detail::writeLiveSet (out, clips, tempo, gapBars, meter, BinaryData::Live12Template_als,
+                                 (size_t) BinaryData::Live12Template_alsSize, writers::detail::openSetFile);
 }
 
 } // namespace tc

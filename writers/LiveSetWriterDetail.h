@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace tc::detail
+namespace tc::writers::detail
 {
 
 /** Opens the stream the compressed set is written into; nullptr when it cannot. Tests put
@@ -27,4 +27,4 @@ juce::Result writeLiveSet (const juce::File& out, const std::vector<ClipSpec>& c
     makes every PointeeId that named one of them follow it. */
 void renumberTrack (juce::XmlElement& track, int& counter);
 
-} // namespace tc::detail
+} // namespace tc::writers::detail

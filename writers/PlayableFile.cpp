@@ -65,7 +65,7 @@ bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const j
     metadata.set (sourceKey, tag);
 
     juce::WavAudioFormat wav;
-    auto writer = detail::openWriter (wav, temp, source.sampleRate, channels, copyBits, metadata);
+    auto writer = writers::detail::openWriter (wav, temp, source.sampleRate, channels, copyBits, metadata);
     if (writer == nullptr)
         return false;
 
@@ -82,7 +82,7 @@ bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const j
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
             return false;
     }
-    return detail::closeAndVerify (writer, temp, length, channels, copyBits);
+    return writers::detail::closeAndVerify (writer, temp, length, channels, copyBits);
 }
 } // namespace
 
@@ -122,7 +122,7 @@ juce::File playableFile (const Analysis& analysis, const juce::File& folder, juc
         return {};
     }
 
-    detail::TempBeside temp (target);
+    writers::detail::TempBeside temp (target);
     bool readFailed = false;
     if (! writeCopy (*source, temp.getFile(), tag, readFailed) || ! temp.replaceTarget())
     {

@@ -5,7 +5,7 @@
 namespace tc
 {
 
-namespace detail
+namespace app::detail
 {
 juce::String outputTarget (const juce::String& chosen, const juce::StringArray& names, int defaultIndex)
 {
@@ -13,7 +13,7 @@ juce::String outputTarget (const juce::String& chosen, const juce::StringArray& 
         return chosen;
     return juce::isPositiveAndBelow (defaultIndex, names.size()) ? names[defaultIndex] : juce::String();
 }
-} // namespace detail
+} // namespace app::detail
 
 AudioOutput::AudioOutput (juce::AudioDeviceManager& manager, platform::OutputWatcher::Options watcherOptions)
     : deviceManager (manager), chosen (settings::audioOutput())
@@ -49,7 +49,7 @@ void AudioOutput::apply()
             type = t;
 
     type->scanForDevices();
-    const auto target = detail::outputTarget (chosen, type->getDeviceNames (false), type->getDefaultDeviceIndex (false));
+    const auto target = app::detail::outputTarget (chosen, type->getDeviceNames (false), type->getDefaultDeviceIndex (false));
     if (target.isEmpty() || applying)
         return;
 

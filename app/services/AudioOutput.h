@@ -43,11 +43,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AudioOutput)
 };
 
-namespace detail
+namespace app::detail
 {
 /** The device `apply` aims for: `chosen` when it is in `names` (exactly), else the name at
     the default index, else empty. */
 juce::String outputTarget (const juce::String& chosen, const juce::StringArray& names, int defaultIndex);
-} // namespace detail
+} // namespace app::detail
 
 } // namespace tc

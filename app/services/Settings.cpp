@@ -26,7 +26,7 @@ juce::File musicFolder()
     const auto home = homeFolder();
     const auto dirs = configHome().getChildFile ("user-dirs.dirs");
     if (dirs.existsAsFile() && dirs.getSize() < 65536)
-        if (auto music = detail::musicDirFromUserDirs (dirs.loadFileAsString(), home))
+        if (auto music = app::detail::musicDirFromUserDirs (dirs.loadFileAsString(), home))
             return *music;
     return home.getChildFile ("Music");
 }
@@ -58,7 +58,7 @@ int oneOf (const juce::PropertySet& store, const char* key, std::initializer_lis
 }
 } // namespace
 
-namespace detail
+namespace app::detail
 {
 std::unique_ptr<juce::PropertiesFile> makeSettingsStore (const juce::File& file)
 {
@@ -122,11 +122,11 @@ std::optional<juce::File> musicDirFromUserDirs (const juce::String& fileText, co
     }
     return found;
 }
-} // namespace detail
+} // namespace app::detail
 
 juce::PropertiesFile& appSettings()
 {
-    static const std::unique_ptr<juce::PropertiesFile> store = detail::makeSettingsStore (settingsFile());
+    static const std::unique_ptr<juce::PropertiesFile> store = app::detail::makeSettingsStore (settingsFile());
     return *store;
 }
 

@@ -75,13 +75,13 @@ int batchWaltzes (const juce::PropertySet& store = appSettings());
 bool batchTempoOne (const juce::PropertySet& store = appSettings());
 } // namespace settings
 
-namespace detail
+namespace app::detail
 {
 /** A store on an explicit file with the application's options; appSettings() is one of these. */
 std::unique_ptr<juce::PropertiesFile> makeSettingsStore (const juce::File& file);
 
 /** The Music folder named by the text of a user-dirs.dirs file, if it names one. */
 std::optional<juce::File> musicDirFromUserDirs (const juce::String& text, const juce::File& home);
-} // namespace detail
+} // namespace app::detail
 
 } // namespace tc

@@ -4,7 +4,7 @@
 // read with juce::String::fromUTF8. Each translation keeps its key's placeholders and
 // line breaks; Chinese and Japanese use full-width punctuation around them.
 
-namespace tc::detail
+namespace tc::app::detail
 {
 namespace
 {
@@ -816,4 +816,4 @@ std::span<const TranslationRow> translationRows() noexcept
     return rows;
 }
 
-} // namespace tc::detail
+} // namespace tc::app::detail

@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace tc::detail
+namespace tc::app::detail
 {
 
 /** One row of the interface texts, every cell UTF-8. `english` is set only where the
@@ -20,4 +20,4 @@ struct TranslationRow
 /** Every row, in table order. */
 std::span<const TranslationRow> translationRows() noexcept;
 
-} // namespace tc::detail
+} // namespace tc::app::detail

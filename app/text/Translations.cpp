@@ -20,7 +20,7 @@ const std::map<juce::String, Values>& table()
     static const std::map<juce::String, Values> t = []
     {
         std::map<juce::String, Values> m;
-        for (const auto& row : detail::translationRows())
+        for (const auto& row : app::detail::translationRows())
             m[juce::String::fromUTF8 (row.key)] = { juce::String::fromUTF8 (row.spanish),
                                                     juce::String::fromUTF8 (row.chinese),
                                                     juce::String::fromUTF8 (row.japanese) };
@@ -36,7 +36,7 @@ const std::map<juce::String, juce::String>& englishWording()
     static const std::map<juce::String, juce::String> t = []
     {
         std::map<juce::String, juce::String> m;
-        for (const auto& row : detail::translationRows())
+        for (const auto& row : app::detail::translationRows())
             if (row.english != nullptr)
                 m[juce::String::fromUTF8 (row.key)] = juce::String::fromUTF8 (row.english);
         return m;

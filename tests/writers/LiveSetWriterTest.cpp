@@ -124,7 +124,7 @@ juce::XmlElement* timeSignatureEvents (juce::XmlElement& root)
     return nullptr;
 }
 
-tc::detail::OpenSetStream failingAfter (size_t bytes)
+tc::writers::detail::OpenSetStream failingAfter (size_t bytes)
 {
     struct Failing : juce::OutputStream
     {
@@ -150,7 +150,7 @@ tc::detail::OpenSetStream failingAfter (size_t bytes)
 juce::Result writeWithTemplate (const juce::File& out, const std::vector<tc::ClipSpec>& clips, const juce::String& xml)
 {
     const auto block = tc::test::gzip (xml);
-    return tc::detail::writeLiveSet (out, clips, 120.0, 0, 4, block.getData(), block.getSize(), tc::detail::openSetFile);
+    return tc::writers::detail::writeLiveSet (out, clips, 120.0, 0, 4, block.getData(), block.getSize(), tc::writers::detail::openSetFile);
 }
 
 int templateNextId()
@@ -350,7 +350,7 @@ TEST (LiveSetWriter, TrackFlagsAndTempoText)
     auto model = juce::parseXML ("<AudioTrack><A><AutomationTarget Id='5'/></A><Pointee Id='6'/>"
                                  "<E><PointeeId Value='5'/><PointeeId Value='6'/><PointeeId Value='77'/></E></AudioTrack>");
     int counter = 1000;
-    tc::detail::renumberTrack (*model, counter);
+    tc::writers::detail::renumberTrack (*model, counter);
     EXPECT_EQ (counter, 1002);
     EXPECT_EQ (model->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<AudioTrack><A><AutomationTarget Id=\"1000\"/></A><Pointee Id=\"1001\"/><E><PointeeId Value=\"1000\"/>"
@@ -473,7 +473,7 @@ TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
     // A disk that fills up part-way, and one that is full from the start.
     for (const size_t room : { (size_t) 0, (size_t) 1000, (size_t) 4000 })
     {
-        const auto result = tc::detail::writeLiveSet (out, { good }, 120, 0, 4, BinaryData::Live12Template_als,
+        const auto result = tc::writers::detail::writeLiveSet (out, { good }, 120, 0, 4, BinaryData::Live12Template_als,
                                                       (size_t) BinaryData::Live12Template_alsSize, failingAfter (room));
         EXPECT_EQ (result.getErrorMessage(), cantWrite) << room;
         EXPECT_EQ (out.loadFileAsString(), "the old set");
@@ -481,7 +481,7 @@ TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
     }
 
     // A stream that cannot be opened.
-    const auto unopened = tc::detail::writeLiveSet (out, { good }, 120, 0, 4, BinaryData::Live12Template_als,
+    const auto unopened = tc::writers::detail::writeLiveSet (out, { good }, 120, 0, 4, BinaryData::Live12Template_als,
                                                     (size_t) BinaryData::Live12Template_alsSize,
                                                     [] (const juce::File&) { return nullptr; });
     EXPECT_EQ (unopened.getErrorMessage(), cantWrite);

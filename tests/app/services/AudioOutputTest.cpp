@@ -148,7 +148,7 @@ TEST_F (AudioOutputTest, AChosenDeviceStaysWhenTheDefaultMoves)
     auto output = makeOutput();
     output->choose ("USB");
     EXPECT_EQ (openName(), "USB");
-    EXPECT_EQ (tc::detail::makeSettingsStore (tc::settingsFile())->getValue ("audioOutput"), "USB");
+    EXPECT_EQ (tc::app::detail::makeSettingsStore (tc::settingsFile())->getValue ("audioOutput"), "USB");
 
     system.set ({ "Speakers", "Headphones", "USB" }, 1);
     tc::test::pumpUntil ([] { return false; }, 300);
@@ -211,6 +211,6 @@ TEST (AudioOutputTarget, ChoosesTheChosenThenTheDefault)
         { "", 1, "B" }, { "A", 1, "A" }, { "a", 1, "B" }, { "C", 0, "A" }, { "", 5, "" }, { "", -1, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (tc::detail::outputTarget (c.chosen, names, c.defaultIndex), c.expected) << c.chosen << c.defaultIndex;
+        EXPECT_EQ (tc::app::detail::outputTarget (c.chosen, names, c.defaultIndex), c.expected) << c.chosen << c.defaultIndex;
 }
 } // namespace

@@ -103,7 +103,7 @@ TEST (SettingsKeys, DefaultsValidationAndRoundTrip)
         if (c.stored)
             store.setValue (c.key, *c.stored);
         ASSERT_TRUE (store.saveIfNeeded());
-        const auto reloaded = tc::detail::makeSettingsStore (tc::settingsFile());
+        const auto reloaded = tc::app::detail::makeSettingsStore (tc::settingsFile());
         EXPECT_DOUBLE_EQ (c.read (*reloaded), c.expected);
         if (c.stored)
         {
@@ -176,12 +176,12 @@ TEST (SettingsStore, MissingOrMalformedFileGivesDefaults)
     {
         const auto f = dir.getChildFile ("Tactora.settings");
         ASSERT_TRUE (f.replaceWithText (t));
-        const auto store = tc::detail::makeSettingsStore (f);
+        const auto store = tc::app::detail::makeSettingsStore (f);
         EXPECT_EQ (s::batchGap (*store), 8) << t;
         EXPECT_DOUBLE_EQ (s::metronomeLevel (*store), (double) 0.7f);
         EXPECT_TRUE (s::autoUpdateCheck (*store));
     }
-    const auto missing = tc::detail::makeSettingsStore (dir.getChildFile ("none/Tactora.settings"));
+    const auto missing = tc::app::detail::makeSettingsStore (dir.getChildFile ("none/Tactora.settings"));
     EXPECT_EQ (s::markerSpacing (*missing), 0);
     // Saving makes the missing folder.
     missing->setValue ("markers", "bar");
@@ -193,7 +193,7 @@ TEST (SettingsStore, AChangeIsSavedAfterTheDelay)
 {
     juce::MessageManager::getInstance(); // the store's timer runs on the message loop
     const auto f = tc::test::temporaryHome().getChildFile ("delayed/Tactora.settings");
-    const auto store = tc::detail::makeSettingsStore (f);
+    const auto store = tc::app::detail::makeSettingsStore (f);
     const auto start = juce::Time::getMillisecondCounter();
     store->setValue ("musicLevel", "0.5");
     EXPECT_FALSE (f.existsAsFile());
@@ -234,7 +234,7 @@ TEST (ExportFolder, StoredPathsAndTheDefault)
         EXPECT_EQ (tc::exportFolder(), c.expected) << (c.stored ? *c.stored : "(absent)");
     }
 
-    auto onDisk = [] { return tc::detail::makeSettingsStore (tc::settingsFile())->getValue ("exportFolder", "(absent)"); };
+    auto onDisk = [] { return tc::app::detail::makeSettingsStore (tc::settingsFile())->getValue ("exportFolder", "(absent)"); };
     tc::setExportFolder (juce::File ("/tmp/elsewhere"));
     EXPECT_EQ (onDisk(), "/tmp/elsewhere");
     tc::setExportFolder (defaultFolder);
@@ -267,7 +267,7 @@ TEST (ExportFolder, MusicFolderFromUserDirs)
         { "", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (tc::detail::musicDirFromUserDirs (c.text, home), c.expected) << c.text;
+        EXPECT_EQ (tc::app::detail::musicDirFromUserDirs (c.text, home), c.expected) << c.text;
 
     const auto tmpHome = tc::test::temporaryHome();
     const auto dirs = tmpHome.getChildFile ("config/user-dirs.dirs");

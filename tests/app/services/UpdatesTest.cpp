@@ -359,7 +359,7 @@ TEST (UpdatesResult, RecordsAndShowsTheNotice)
     EXPECT_EQ (shown->mac, "https://x/m");
 
     u::skip (release);
-    EXPECT_EQ (tc::detail::makeSettingsStore (tc::settingsFile())->getValue ("skippedVersion"), "999.0");
+    EXPECT_EQ (tc::app::detail::makeSettingsStore (tc::settingsFile())->getValue ("skippedVersion"), "999.0");
     shown.reset();
     u::handleResult (true, release, false, &owner, [&] (const u::Release& r) { shown = r; });
     EXPECT_FALSE (shown);

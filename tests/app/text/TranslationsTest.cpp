@@ -160,7 +160,7 @@ TEST (Translations, TellingRowsInFull)
 // with the placeholders filled.
 TEST (Translations, EveryRowInEveryLanguage)
 {
-    for (const auto& row : tc::detail::translationRows())
+    for (const auto& row : tc::app::detail::translationRows())
     {
         const std::array<const char*, 4> cells { row.english != nullptr ? row.english : row.key, row.spanish,
                                                  row.chinese, row.japanese };
@@ -218,7 +218,7 @@ TEST (TranslationTable, Integrity)
 {
     std::set<std::string> keys;
 
-    for (const auto& row : tc::detail::translationRows())
+    for (const auto& row : tc::app::detail::translationRows())
     {
         ASSERT_NE (row.key, nullptr);
         EXPECT_TRUE (keys.insert (row.key).second) << "twice: " << row.key;
@@ -482,7 +482,7 @@ TEST (TranslationTable, ScannerFindsTheLiteralsTheCompilerSees)
 TEST (TranslationTable, EveryTrLiteralInTheSourcesIsAKey)
 {
     std::set<std::string> keys;
-    for (const auto& row : tc::detail::translationRows())
+    for (const auto& row : tc::app::detail::translationRows())
         keys.insert (row.key);
 
     const std::filesystem::path root (TACTORA_SOURCE_DIR);

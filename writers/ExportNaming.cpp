@@ -74,9 +74,9 @@ int introBars (const Analysis& analysis, int meter)
     return (int) std::ceil (-c / m - 1e-9);
 }
 
-std::vector<std::pair<int64_t, int>> dawOddBars (const Analysis& analysis, int meter, int introBars)
+std::vector<std::pair<juce::int64, int>> dawOddBars (const Analysis& analysis, int meter, int introBars)
 {
-    std::vector<std::pair<int64_t, int>> out;
+    std::vector<std::pair<juce::int64, int>> out;
     if (! hasBeatGrid (analysis))
         return out;
 
@@ -86,13 +86,13 @@ std::vector<std::pair<int64_t, int>> dawOddBars (const Analysis& analysis, int m
 
     for (const auto& odd : g.oddBars())
     {
-        const auto bar = g.barAndBeat ((int64_t) odd.firstBeat - g.one).first;
+        const auto bar = g.barAndBeat ((juce::int64) odd.firstBeat - g.one).first;
         out.emplace_back (bar + std::max (introBars, 0) + 1, odd.beats);
     }
     return out;
 }
 
-juce::String oddBarsList (const std::vector<std::pair<int64_t, int>>& bars, size_t max)
+juce::String oddBarsList (const std::vector<std::pair<juce::int64, int>>& bars, size_t max)
 {
     const int language = currentLanguage();
     const juce::String separator = (language == 2 || language == 3) ? juce::String (juce::CharPointer_UTF8 ("\xe3\x80\x81"))

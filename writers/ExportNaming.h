@@ -38,10 +38,10 @@ int introBars (const Analysis& analysis, int meter);
 
 /** The bars of unusual length as (1-based bar number in the exported file, length in
     beats). Empty when a forced meter differs from the grid's. */
-std::vector<std::pair<int64_t, int>> dawOddBars (const Analysis& analysis, int meter, int introBars);
+std::vector<std::pair<juce::int64, int>> dawOddBars (const Analysis& analysis, int meter, int introBars);
 
 /** "bar 5 in 5/4, bar 9 in 3/4", at most max items, then "…" when some were left out. */
-juce::String oddBarsList (const std::vector<std::pair<int64_t, int>>& bars, size_t max);
+juce::String oddBarsList (const std::vector<std::pair<juce::int64, int>>& bars, size_t max);
 
 } // namespace audioexport
 } // namespace tc

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 namespace tc
 {
@@ -36,6 +37,29 @@ juce::String sourceTag (const juce::File& file)
             h = (h ^ buffer[i]) * 1099511628211ull;
     }
     return "Tactora copy of " + juce::String::toHexString ((juce::int64) h) + " " + juce::String (file.getSize());
+}
+
+// Hashing reads the whole source: a send or save of the same unchanged file reuses the tag
+// it got before in this run. Path, size and modification time stand for "unchanged".
+juce::String rememberedSourceTag (const juce::File& file)
+{
+    using Key = std::tuple<juce::String, juce::int64, juce::int64>;
+    static std::mutex guard;
+    static std::map<Key, juce::String> tags;
+
+    const Key key { file.getFullPathName(), file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    {
+        const std::lock_guard<std::mutex> g (guard);
+        if (const auto found = tags.find (key); found != tags.end())
+            return found->second;
+    }
+    auto tag = sourceTag (file);
+    if (tag.isNotEmpty())
+    {
+        const std::lock_guard<std::mutex> g (guard);
+        tags[key] = tag;
+    }
+    return tag;
 }
 
 // Copies into one folder are serialised: otherwise two threads could both find a name
@@ -95,7 +119,7 @@ juce::File playableFile (const Analysis& analysis, const juce::File& folder, juc
     folder.createDirectory();
 
     std::unique_ptr<juce::AudioFormatReader> source (formats().createReaderFor (file));
-    const auto tag = source != nullptr ? sourceTag (file) : juce::String();
+    const auto tag = source != nullptr ? rememberedSourceTag (file) : juce::String();
     if (source == nullptr || tag.isEmpty())
     {
         error = tr ("Can't read %1", file.getFileName());

@@ -49,10 +49,10 @@ opus_int64 tellCallback (void* stream)
     return static_cast<juce::InputStream*> (stream)->getPosition();
 }
 
-class OpusReader final : public juce::AudioFormatReader
+class OpusReader final : public ReadOnlyReader
 {
 public:
-    explicit OpusReader (juce::InputStream* in) : juce::AudioFormatReader (in, "Opus file")
+    explicit OpusReader (juce::InputStream* in) : ReadOnlyReader (in, "Opus file")
     {
         const OpusFileCallbacks callbacks { readCallback, seekCallback, tellCallback, nullptr };
         int error = 0;
@@ -97,15 +97,9 @@ public:
             op_free (file);
     }
 
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+    bool readWithin (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                     juce::int64 startSampleInFile, int numSamples) override
     {
-        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
-                                           startSampleInFile, numSamples, lengthInSamples);
-
-        if (numSamples <= 0)
-            return true;
-
         if (startSampleInFile != position)
         {
             if (op_pcm_seek (file, startSampleInFile) != 0)

@@ -33,6 +33,16 @@ juce::AudioFormatWriter* ReadOnlyAudioFormat::createWriterFor (juce::OutputStrea
     return nullptr;
 }
 
+bool ReadOnlyReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                  juce::int64 startSampleInFile, int numSamples)
+{
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                                       numSamples, lengthInSamples);
+    if (numSamples <= 0)
+        return true;
+    return readWithin (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+}
+
 bool failRead (int* const* destChannels, int numDestChannels, int offset, int count)
 {
     for (int ch = 0; ch < numDestChannels; ++ch)

@@ -37,6 +37,22 @@ protected:
     virtual std::unique_ptr<juce::AudioFormatReader> makeReader (juce::InputStream* in) = 0;
 };
 
+/** Base of those formats' readers: what every read does first (samples past the end zeroed,
+    an empty read done at once) happens here, so a reader only reads what the file holds. */
+class ReadOnlyReader : public juce::AudioFormatReader
+{
+public:
+    using juce::AudioFormatReader::AudioFormatReader;
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) final;
+
+protected:
+    /** Reads numSamples (at least 1) from startSampleInFile, all within the length, as floats. */
+    virtual bool readWithin (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                             juce::int64 startSampleInFile, int numSamples) = 0;
+};
+
 /** Zeroes `count` samples from `offset` in every destination channel and returns false:
     how a reader ends a read that failed part-way. */
 bool failRead (int* const* destChannels, int numDestChannels, int offset, int count);

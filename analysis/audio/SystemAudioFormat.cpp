@@ -309,24 +309,18 @@ private:
     bool draining = false;
 };
 
-class SystemReader final : public juce::AudioFormatReader
+class SystemReader final : public ReadOnlyReader
 {
 public:
-    explicit SystemReader (juce::InputStream* in) : juce::AudioFormatReader (in, systemFormatName)
+    explicit SystemReader (juce::InputStream* in) : ReadOnlyReader (in, systemFormatName)
     {
         if (! (countFrames() && rewind()))
             numChannels = 0;
     }
 
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
+    bool readWithin (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                     juce::int64 startSampleInFile, int numSamples) override
     {
-        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
-                                           startSampleInFile, numSamples, lengthInSamples);
-
-        if (numSamples <= 0)
-            return true;
-
         if (! moveTo (startSampleInFile))
             return failRead (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
 

@@ -23,7 +23,7 @@ double fractionOf (double offset, double interval)
 }
 } // namespace
 
-std::pair<int64_t, int64_t> Grid::barAndBeat (int64_t beat) const
+std::pair<long long, long long> Grid::barAndBeat (long long beat) const
 {
     const int64_t m = meter();
 
@@ -92,6 +92,8 @@ double Grid::timeAtBeat (double beat) const
         return beats[0];
 
     const double i = beat + one;
+    if (std::isnan (i))
+        return i;
     const double last = (double) (n - 1);
 
     if (i <= 0.0)

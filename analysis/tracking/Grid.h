@@ -78,13 +78,14 @@ struct Grid
     Grid& operator= (Grid&&) noexcept = default;
 
     /** Bar and beat within the bar (both from 0) of a beat number, with the 1s the user
-        set restarting the count. */
-    std::pair<int64_t, int64_t> barAndBeat (int64_t beat) const;
+        set restarting the count. long long is juce::int64. */
+    std::pair<long long, long long> barAndBeat (long long beat) const;
 
     /** The bars of unusual length that the set 1s make, in beat order. */
     std::vector<OddBar> oddBars() const;
 
-    /** Seconds at a fractional beat number, extrapolating with the end intervals. */
+    /** Seconds at a fractional beat number, extrapolating with the end intervals; NaN for a
+        NaN beat. */
     double timeAtBeat (double beat) const;
 
     /** Fractional beat number at a time; the inverse of timeAtBeat. Always finite. */

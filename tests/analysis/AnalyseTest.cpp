@@ -3,6 +3,7 @@
 #include "analysis/AnalyseDetail.h"
 #include "app/text/Translations.h"
 #include "support/AudioFiles.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,7 @@ struct English
     ~English() { tc::setCurrentLanguage (before); }
 };
 
-struct Folder
-{
-    juce::TemporaryFile dir { "analyse" };
-    Folder() { dir.getFile().createDirectory(); }
-    ~Folder() { dir.getFile().deleteRecursively(); }
-    juce::File operator[] (const char* name) const { return dir.getFile().getChildFile (name); }
-};
+using Folder = tc::test::TempFolder;
 
 juce::File silentWav (const juce::File& file, double rate, int64_t samples)
 {
@@ -59,9 +54,9 @@ TEST (Analyse, ErrorTextsAndLimits)
 {
     English english;
     Folder folder;
-    folder["empty.wav"].create();
-    folder["folder.wav"].createDirectory();
-    folder["text.wav"].replaceWithText ("not audio at all");
+    folder.file ("empty.wav").create();
+    folder.file ("folder.wav").createDirectory();
+    folder.file ("text.wav").replaceWithText ("not audio at all");
 
     struct Case
     {
@@ -71,17 +66,17 @@ TEST (Analyse, ErrorTextsAndLimits)
     };
     // Files that pass the checks stop at the first progress call, so they are never read.
     const Case cases[] = {
-        { "empty", folder["empty.wav"],
+        { "empty", folder.file ("empty.wav"),
           "This file is empty on this computer (0 bytes). If it's in Dropbox it's probably online-only: make it "
           "available offline in your file manager, then drop it in again." },
-        { "missing", folder["missing.wav"], unreadable },
-        { "a folder", folder["folder.wav"], unreadable },
-        { "not audio", folder["text.wav"], unreadable },
-        { "7999 Hz", silentWav (folder["low.wav"], 7999.0, 7999 * 10), tooShort },
-        { "exactly 4 s", silentWav (folder["four.wav"], 8000.0, 32000), cancelled },
-        { "a sample under 4 s", silentWav (folder["under.wav"], 8000.0, 31999), tooShort },
-        { "exactly 30 min", silentWav (folder["thirty.wav"], 8000.0, 8000 * 1800), cancelled },
-        { "a sample over 30 min", silentWav (folder["over.wav"], 8000.0, 8000 * 1800 + 1), tooLong },
+        { "missing", folder.file ("missing.wav"), unreadable },
+        { "a folder", folder.file ("folder.wav"), unreadable },
+        { "not audio", folder.file ("text.wav"), unreadable },
+        { "7999 Hz", silentWav (folder.file ("low.wav"), 7999.0, 7999 * 10), tooShort },
+        { "exactly 4 s", silentWav (folder.file ("four.wav"), 8000.0, 32000), cancelled },
+        { "a sample under 4 s", silentWav (folder.file ("under.wav"), 8000.0, 31999), tooShort },
+        { "exactly 30 min", silentWav (folder.file ("thirty.wav"), 8000.0, 8000 * 1800), cancelled },
+        { "a sample over 30 min", silentWav (folder.file ("over.wav"), 8000.0, 8000 * 1800 + 1), tooLong },
     };
     for (const auto& c : cases)
     {
@@ -92,7 +87,7 @@ TEST (Analyse, ErrorTextsAndLimits)
         EXPECT_TRUE (a.grid.beats.empty()) << c.name;
     }
 
-    const auto refused = tc::analyse (folder["under.wav"], nullptr);
+    const auto refused = tc::analyse (folder.file ("under.wav"), nullptr);
     EXPECT_EQ (refused.sampleRate, 8000.0);
     EXPECT_EQ (refused.lengthInSamples, 31999);
     EXPECT_EQ (refused.numChannels, 1);
@@ -138,7 +133,7 @@ TEST (Analyse, MixesNaNAndWildSamplesSafely)
     right[103] = 20.0f;
     right[104] = -20.0f;
     left[105] = 9.0f;
-    const auto file = folder["wild.wav"];
+    const auto file = folder.file ("wild.wav");
     ASSERT_TRUE (syn::writeWav (file, { left, right }, rate, 32));
 
     // Stopped while the model listens: the mono mix and the loudness are there.
@@ -189,7 +184,7 @@ TEST (Analyse, CancelsAtEveryStageAndReportsInOrder)
     English english;
     Folder folder;
     const double rate = 22050.0;
-    const auto file = folder["groove.wav"];
+    const auto file = folder.file ("groove.wav");
     ASSERT_TRUE (syn::writeWav (file, { syn::groove (128, 10.0, rate, true) }, rate));
 
     struct Case
@@ -251,7 +246,7 @@ TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
     std::vector<float> hum (8000 * 6);
     for (size_t i = 0; i < hum.size(); ++i)
         hum[i] = 0.5f * (float) std::sin (2.0 * M_PI * 60.0 * (double) i / 8000.0);
-    const auto file = folder["hum.wav"];
+    const auto file = folder.file ("hum.wav");
     ASSERT_TRUE (syn::writeWav (file, { hum }, 8000.0));
 
     Stopper stopper;

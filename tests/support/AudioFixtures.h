@@ -1,20 +1,13 @@
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <vector>
 
 namespace tc::test
 {
-
-/** A fresh folder under the system temp folder, removed with everything in it. */
-struct TempFolder
-{
-    TempFolder();
-    ~TempFolder();
-    juce::File folder;
-    juce::Array<juce::File> files() const; // every file inside, hidden ones too
-};
 
 /** Lets this process's files grow to `bytes` only while it lives (writes past that fail
     instead of raising SIGXFSZ), so tests can make a write fail part-way. */

@@ -29,10 +29,4 @@ bool hasFfmpegEncoder (const char* encoder);
 std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder,
                               const juce::AudioBuffer<float>& signal, int rate);
 
-/** A scratch folder deleted with the fixture, with a short way to name files in it. */
-struct ScratchFolder : TempFolder
-{
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-};
-
 } // namespace tc::test

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tc::synthetic
 {
@@ -170,6 +171,16 @@ SnappedClicks snappedClicks (const std::vector<double>& clickTimes, double sampl
         s.beats.push_back (t + random.uniform (-wander, wander));
     tc::detail::snapToOnsets (s.beats, s.audio, sampleRate, &s.flags, 0.015);
     return s;
+}
+
+double largestGap (const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return std::numeric_limits<double>::infinity();
+    double gap = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        gap = std::max (gap, std::abs (a[i] - b[i]));
+    return gap;
 }
 
 } // namespace tc::synthetic

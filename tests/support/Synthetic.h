@@ -87,4 +87,8 @@ struct SnappedClicks
 SnappedClicks snappedClicks (const std::vector<double>& clickTimes, double sampleRate, double wander = 0.006,
                              uint64_t seed = 5);
 
+/** The largest |a[i] - b[i]|; infinity when the lists differ in length, so a list that
+    lost or gained beats never passes a closeness check. */
+double largestGap (const std::vector<double>& a, const std::vector<double>& b);
+
 } // namespace tc::synthetic

@@ -2,6 +2,7 @@
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"
 #include "support/Synthetic.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,7 @@ Run analyse (const juce::StringArray& files, const juce::StringArray& before = {
     return run (command);
 }
 
-struct Folder
-{
-    juce::TemporaryFile dir { "analysecmd" };
-    Folder() { dir.getFile().createDirectory(); }
-    ~Folder() { dir.getFile().deleteRecursively(); }
-    juce::File operator[] (const juce::String& name) const { return dir.getFile().getChildFile (name); }
-};
+using Folder = tc::test::TempFolder;
 
 juce::String headline (const juce::var& analysis) { return analysis["notes"][0].toString(); }
 
@@ -64,7 +59,7 @@ juce::StringArray inEveryFormat (const Folder& folder, const juce::String& stem,
         const auto extensions = format->getFileExtensions();
         if (extensions.isEmpty())
             continue;
-        const auto file = folder[stem + extensions[0]];
+        const auto file = folder.file (stem + extensions[0]);
         if (syn::writeAudio (file, *format, { mono }, rate))
             written.add (file.getFullPathName());
         else
@@ -112,11 +107,11 @@ juce::AudioBuffer<float> upsampled (const std::vector<float>& mono, double from,
 // program's Resources folder first).
 juce::File harnessWithModel (const Folder& folder, const juce::File& model)
 {
-    const auto bin = folder["bin"];
+    const auto bin = folder.file ("bin");
     const auto harness = bin.getChildFile ("tactora-harness");
     if (! bin.createDirectory() || ! juce::File (TACTORA_HARNESS).copyFileTo (harness)
-        || ! harness.setExecutePermission (true) || ! folder["Resources"].createDirectory()
-        || ! model.copyFileTo (folder["Resources"].getChildFile ("beat_this_final0.onnx")))
+        || ! harness.setExecutePermission (true) || ! folder.file ("Resources").createDirectory()
+        || ! model.copyFileTo (folder.file ("Resources").getChildFile ("beat_this_final0.onnx")))
         return {};
     return harness;
 }
@@ -138,21 +133,22 @@ TEST (AnalyseCommand, GrooveWithLowEndIsAFullTrackInEveryFormat)
     const auto groove = syn::groove (128, 10.0, rate, true);
     auto files = inEveryFormat (folder, "groove", groove, rate);
     for (const char* ext : { ".wav", ".aiff", ".flac", ".ogg" })
-        EXPECT_TRUE (folder[juce::String ("groove") + ext].existsAsFile()) << ext;
+        EXPECT_TRUE (folder.file (juce::String ("groove") + ext).existsAsFile()) << ext;
     const int written = files.size();
 
     std::map<int, juce::AudioBuffer<float>> grooves;
     std::vector<const Encoded*> encoded;
+    juce::String missingEncoders;
     for (const auto& e : kEncoded)
     {
         if (! tc::test::hasFfmpegEncoder (e.encoder))
         {
-            std::printf ("skipped %s: the linked FFmpeg has no %s encoder\n", e.name, e.encoder);
+            missingEncoders += juce::String (missingEncoders.isEmpty() ? "" : ", ") + e.encoder;
             continue;
         }
         if (grooves.count (e.rate) == 0)
             grooves[e.rate] = upsampled (groove, rate, e.rate);
-        const auto file = folder[e.name];
+        const auto file = folder.file (e.name);
         ASSERT_EQ (tc::test::encodeWithFfmpeg (file, e.muxer, e.encoder, grooves[e.rate], e.rate), "") << e.name;
         files.add (file.getFullPathName());
         encoded.push_back (&e);
@@ -165,7 +161,7 @@ TEST (AnalyseCommand, GrooveWithLowEndIsAFullTrackInEveryFormat)
         const auto r = analyse (files, {}, harness);
         ASSERT_TRUE (r.json.isArray()) << r.out;
         ASSERT_EQ (r.json.size(), files.size());
-        ASSERT_EQ (files[0], folder["groove.wav"].getFullPathName());
+        ASSERT_EQ (files[0], folder.file ("groove.wav").getFullPathName());
         const double lossless = r.json[0]["tempo"];
         for (int i = 0; i < files.size(); ++i)
         {
@@ -190,6 +186,9 @@ TEST (AnalyseCommand, GrooveWithLowEndIsAFullTrackInEveryFormat)
             EXPECT_TRUE (headline (a).startsWith ("a full track (")) << headline (a);
         }
     }
+    // Formats this FFmpeg can't make were not tried: the run says so instead of passing.
+    if (missingEncoders.isNotEmpty())
+        GTEST_SKIP() << "the linked FFmpeg has no encoder for " << missingEncoders;
 }
 
 TEST (AnalyseCommand, WithoutLowEndTheGrooveTakesTheVocalPath)
@@ -261,9 +260,9 @@ TEST (AnalyseCommand, SpeechComesBackAsSpeech)
     Folder folder;
     const auto harness = harnessWithModel (folder, juce::File (TACTORA_TEST_MODEL_DIR).getChildFile ("onset.onnx"));
     ASSERT_TRUE (harness.existsAsFile());
-    const auto text = folder["speech.ssml"];
+    const auto text = folder.file ("speech.ssml");
     ASSERT_TRUE (text.replaceWithText (newsReading (9)));
-    const auto wav = folder["speech.wav"];
+    const auto wav = folder.file ("speech.wav");
     const auto made = run ({ "espeak-ng", "-m", "-v", "en+f3", "-p", "70", "-w", wav.getFullPathName(), "-f",
                              text.getFullPathName() });
     ASSERT_EQ (made.code, 0) << "espeak-ng is needed (tools/deps.sh installs it)";
@@ -279,7 +278,7 @@ TEST (AnalyseCommand, SpeechComesBackAsSpeech)
 TEST (AnalyseCommand, ErrorsAreInTheJsonAndTheExitCode)
 {
     Folder folder;
-    const auto r = analyse ({ folder["missing.wav"].getFullPathName() });
+    const auto r = analyse ({ folder.file ("missing.wav").getFullPathName() });
     EXPECT_EQ (r.code, 1);
     ASSERT_TRUE (r.json.isObject()) << r.out;
     EXPECT_EQ (r.json["error"].toString(), "Tactora can't read this file.");
@@ -288,7 +287,7 @@ TEST (AnalyseCommand, ErrorsAreInTheJsonAndTheExitCode)
 
     // 30 minutes at 192 kHz in a sparse file, read under a 1 GB address-space limit: the
     // mono mix does not fit, and that is an error text rather than a crash.
-    const auto huge = folder["huge.wav"];
+    const auto huge = folder.file ("huge.wav");
     {
         const uint32_t rate = 192000, data = rate * 1800 * 2;
         juce::MemoryOutputStream header;
@@ -320,13 +319,13 @@ namespace
 TEST (AnalyseCommand, MissingOrBrokenModelGivesTheLoadText)
 {
     Folder folder;
-    const auto broken = folder["broken.onnx"];
+    const auto broken = folder.file ("broken.onnx");
     ASSERT_TRUE (broken.replaceWithText ("not a model"));
     const auto harness = harnessWithModel (folder, broken);
     ASSERT_TRUE (harness.existsAsFile());
 
     const double rate = 22050.0;
-    const auto wav = folder["song.wav"];
+    const auto wav = folder.file ("song.wav");
     ASSERT_TRUE (syn::writeAudio (wav, *tc::formats().getDefaultFormat(), { syn::groove (128, 5.0, rate, true) }, rate));
 
     const auto r = run ({ harness.getFullPathName(), "analyse", wav.getFullPathName() });

@@ -1,5 +1,7 @@
 #include "AnalysisJson.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -41,8 +43,8 @@ tc::Analysis analysisOf (const juce::File& audio, int kind)
 
 TEST (LiveSetCommand, WritesASetFromAnalysisJson)
 {
-    const auto dir = juce::File::createTempFile ("livesetcmd");
-    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const tc::test::TempFolder temp;
+    const auto& dir = temp.folder;
     const auto song = dir.getChildFile ("song.wav"), talk = dir.getChildFile ("talk.wav");
     song.replaceWithText ("x");
     talk.replaceWithText ("x");
@@ -74,5 +76,4 @@ TEST (LiveSetCommand, WritesASetFromAnalysisJson)
     EXPECT_NE (harness ({ out.getFullPathName(), "--gap", "-2", json.getFullPathName() }).code, 0);
     EXPECT_NE (harness ({ out.getFullPathName() }).code, 0);
     EXPECT_NE (harness ({ out.getFullPathName(), dir.getChildFile ("none.json").getFullPathName() }).code, 0);
-    dir.deleteRecursively();
 }

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <type_traits>
+
+// Bar numbers are juce::int64 (long long), as callers hold them.
+static_assert (std::is_same_v<decltype (tc::audioexport::dawOddBars (tc::Analysis(), 4, 0)),
+                              std::vector<std::pair<juce::int64, int>>>);
 
 namespace
 {
@@ -92,7 +97,7 @@ TEST (ExportNaming, DawOddBars)
     // A 1 set 17 beats after the 1 makes a 5-beat bar starting on beat 12 (bar 4).
     auto a = gridAnalysis (0, 0);
     a.grid.setOnes = { 17 };
-    using List = std::vector<std::pair<int64_t, int>>;
+    using List = std::vector<std::pair<juce::int64, int>>;
     EXPECT_EQ (dawOddBars (a, 4, 0), (List { { 4, 5 } }));
     EXPECT_EQ (dawOddBars (a, 0, 0), (List { { 4, 5 } }));
     EXPECT_EQ (dawOddBars (a, 0, -3), (List { { 4, 5 } }));
@@ -111,7 +116,7 @@ TEST (ExportNaming, DawOddBars)
 
 TEST (ExportNaming, OddBarsList)
 {
-    const std::vector<std::pair<int64_t, int>> bars { { 5, 5 }, { 9, 3 } };
+    const std::vector<std::pair<juce::int64, int>> bars { { 5, 5 }, { 9, 3 } };
     const auto ellipsis = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
     const auto comma = juce::String (juce::CharPointer_UTF8 ("\xe3\x80\x81"));
 

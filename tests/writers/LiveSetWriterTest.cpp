@@ -6,10 +6,13 @@
 #include "writers/LiveXml.h"
 #include "writers/WriterFixtures.h"
 
+#include "support/TempFolder.h"
+
 #include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -25,18 +28,11 @@ juce::String templateText()
 }
 
 /** A folder with audio files for the clips; deleted afterwards. */
-struct SetFolder
+struct SetFolder : tc::test::TempFolder
 {
-    SetFolder()
-    {
-        dir = juce::File::createTempFile ("liveset");
-        dir.createDirectory();
-    }
-    ~SetFolder() { dir.deleteRecursively(); }
-
     juce::File audio (const juce::String& name) const
     {
-        auto f = dir.getChildFile (name);
+        auto f = folder.getChildFile (name);
         f.replaceWithText ("not really audio");
         return f;
     }
@@ -49,19 +45,17 @@ struct SetFolder
         return clip;
     }
 
-    juce::File set() const { return dir.getChildFile ("set.als"); }
+    juce::File set() const { return folder.getChildFile ("set.als"); }
 
     /** Files in the folder other than the audio and the set: temporaries left behind. */
     juce::StringArray strays() const
     {
         juce::StringArray names;
-        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
             if (! f.hasFileExtension ("wav") && f.getFileName() != "set.als" && f.getFileName() != "old")
                 names.add (f.getFileName());
         return names;
     }
-
-    juce::File dir;
 };
 
 /** 4/4 song: beats every 0.5 s, the 1 at 1 s, so S = -2; 20 s long. */
@@ -386,8 +380,8 @@ TEST (LiveSetWriter, RefusesBadClipsBeforeWritingAnything)
         { "unequal", [] (tc::ClipSpec& c) { c.markerBeats.push_back (20); }, "A clip has no audio or too few warp markers: Bad" },
         { "no length", [] (tc::ClipSpec& c) { c.lengthInSamples = 0; }, "A clip has no audio or too few warp markers: Bad" },
         { "no rate", [] (tc::ClipSpec& c) { c.sampleRate = 0; }, "A clip has no audio or too few warp markers: Bad" },
-        { "missing file", [&] (tc::ClipSpec& c) { c.file = folder.dir.getChildFile ("gone.wav"); }, "A clip has no audio or too few warp markers: Bad" },
-        { "folder", [&] (tc::ClipSpec& c) { c.file = folder.dir; }, "A clip has no audio or too few warp markers: Bad" },
+        { "missing file", [&] (tc::ClipSpec& c) { c.file = folder.folder.getChildFile ("gone.wav"); }, "A clip has no audio or too few warp markers: Bad" },
+        { "folder", [&] (tc::ClipSpec& c) { c.file = folder.folder; }, "A clip has no audio or too few warp markers: Bad" },
         { "no path", [] (tc::ClipSpec& c) { c.file = juce::File(); }, "A clip has no audio or too few warp markers: Bad" },
         { "equal times", [] (tc::ClipSpec& c) { c.markerTimes = { 1, 1 }; }, "A clip's warp markers do not rise strictly: Bad" },
         { "falling times", [] (tc::ClipSpec& c) { c.markerTimes = { 2, 1 }; }, "A clip's warp markers do not rise strictly: Bad" },
@@ -487,11 +481,11 @@ TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
     EXPECT_EQ (unopened.getErrorMessage(), cantWrite);
 
     // A folder that does not exist.
-    const auto nowhere = folder.dir.getChildFile ("missing").getChildFile ("set.als");
+    const auto nowhere = folder.folder.getChildFile ("missing").getChildFile ("set.als");
     EXPECT_EQ (tc::writeLiveSet (nowhere, { good }, 120, 0, 4).getErrorMessage(), "Can't write " + nowhere.getFullPathName());
 
     // A target the temporary cannot replace: a folder with something in it.
-    const auto blocked = folder.dir.getChildFile ("old");
+    const auto blocked = folder.folder.getChildFile ("old");
     ASSERT_TRUE (blocked.getChildFile ("keep").create().wasOk());
     EXPECT_EQ (tc::writeLiveSet (blocked, { good }, 120, 0, 4).getErrorMessage(), "Can't write " + blocked.getFullPathName());
     EXPECT_TRUE (blocked.getChildFile ("keep").existsAsFile());
@@ -506,7 +500,12 @@ TEST (LiveSetWriter, ElementsMatchSetsSavedByLive)
 {
     const auto refDir = juce::File (TACTORA_SOURCE_DIR).getParentDirectory().getChildFile ("shared/reference/live12");
     if (! refDir.isDirectory())
+    {
+        // On CI the comparison must run: a missing folder there is a broken checkout, not a skip.
+        if (std::getenv ("CI") != nullptr)
+            FAIL() << "no sets saved by Live at " << refDir.getFullPathName();
         GTEST_SKIP() << "no sets saved by Live at " << refDir.getFullPathName();
+    }
     std::vector<std::unique_ptr<juce::XmlElement>> references;
     for (const auto& f : refDir.findChildFiles (juce::File::findFiles, false, "*.als"))
         if (auto xml = readSet (f))

@@ -100,6 +100,33 @@ TEST_F (PlayableFile, SameNameLengthAndRateIsNotEnoughToReuse)
     EXPECT_EQ (tc::playableFile (track (a), foreign, error), foreign.getChildFile ("Song (2).wav"));
 }
 
+// The source is hashed once per run while it stays unchanged (path, size, modification
+// time): a second send of a long file must not read it all again. A changed file is new.
+TEST_F (PlayableFile, AnUnchangedSourceIsHashedOnce)
+{
+    // A WAV source (copied as if Live needed it) stays readable with a sample byte changed.
+    const auto f = source ("Song.wav", 2, 44100, 440);
+    juce::String error;
+    const auto first = tc::playableFile (track (f), copies(), error);
+    ASSERT_EQ (first.getFullPathName(), copies().getChildFile ("Song.wav").getFullPathName()) << error;
+
+    // Other bytes of the same size, with the old time put back: the remembered tag is taken,
+    // which only a second hash of the bytes would have caught.
+    const auto when = f.getLastModificationTime();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (f.loadFileAsData (bytes));
+    static_cast<char*> (bytes.getData())[bytes.getSize() / 2] ^= 0x55;
+    ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (f.setLastModificationTime (when));
+    EXPECT_EQ (tc::playableFile (track (f), copies(), error).getFullPathName(), first.getFullPathName()) << error;
+
+    // A new time means a new file: hashed again, so it gets a copy of its own.
+    ASSERT_TRUE (f.setLastModificationTime (when + juce::RelativeTime::seconds (5)));
+    EXPECT_EQ (tc::playableFile (track (f), copies(), error).getFullPathName(),
+               copies().getChildFile ("Song (2).wav").getFullPathName())
+        << error;
+}
+
 TEST_F (PlayableFile, TakenNamesMoveToTheNextCandidate)
 {
     const auto f = source ("Song.ogg");

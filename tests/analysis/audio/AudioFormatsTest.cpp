@@ -9,7 +9,7 @@
 
 namespace
 {
-using tc::test::ScratchFolder;
+using tc::test::TempFolder;
 
 constexpr int kChannels = 2;
 constexpr int kLength = 57331; // about 1.3 s at 44.1 kHz, deliberately not a multiple of any frame size
@@ -104,7 +104,7 @@ class AudioFormats : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::make_unique<ScratchFolder>();
+        folder = std::make_unique<tc::test::TempFolder>();
 
         for (const auto& f : kFixtures)
             problems[f.name] = make (folder->file (f.name), f.rate);
@@ -118,7 +118,7 @@ protected:
         return folder->file (f.name);
     }
 
-    static inline std::unique_ptr<ScratchFolder> folder;
+    static inline std::unique_ptr<tc::test::TempFolder> folder;
     static inline std::map<std::string, std::string> problems;
 };
 
@@ -203,7 +203,7 @@ TEST_F (AudioFormats, EveryFormatOpensAFileOfItsOwn)
 
 TEST_F (AudioFormats, GarbageUnderEveryRegisteredExtensionGivesNoReader)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
     juce::Random random (7);
     juce::MemoryBlock noise (8192);
 
@@ -228,7 +228,7 @@ TEST_F (AudioFormats, GarbageUnderEveryRegisteredExtensionGivesNoReader)
 
 TEST_F (AudioFormats, EmptyAndTruncatedFilesAreRefusedCleanly)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
 
     for (const auto& f : kFixtures)
     {
@@ -302,7 +302,7 @@ TEST (AudioFormatHeaders, LengthsAndCountsAreCheckedBeforeAnyoneAllocatesByThem)
 
 TEST (AudioFormatHeaders, LyingWavAndAiffHeadersGiveNoHugeReader)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
 
     // A WAV header whose fmt chunk says 65535 channels and whose data chunk claims 4 GB.
     juce::MemoryOutputStream wav;

@@ -6,11 +6,11 @@
 
 namespace
 {
-using tc::test::ScratchFolder;
+using tc::test::TempFolder;
 
 TEST (OpusAudioFormat, ReadsFloatAt48kWithExactLengthAndSeeks)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
     constexpr int rate = 48000;
     constexpr int length = 4 * rate + 333;
     const auto file = scratch.file ("tone.opus");
@@ -67,7 +67,7 @@ TEST (OpusAudioFormat, ReadsFloatAt48kWithExactLengthAndSeeks)
 
 TEST (OpusAudioFormat, RefusesWhatIsNotOpusAndLeavesTheStreamWhenAsked)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
     const auto vorbis = scratch.file ("tone.ogg");
     juce::OggVorbisAudioFormat ogg;
     ASSERT_TRUE (tc::test::writeWithJuce (ogg, vorbis, tc::test::testSignal (1, 20000, 44100), 44100, 16));

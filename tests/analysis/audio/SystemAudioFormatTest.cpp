@@ -6,7 +6,7 @@
 
 namespace
 {
-using tc::test::ScratchFolder;
+using tc::test::TempFolder;
 
 std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormat& format, const juce::File& file)
 {
@@ -56,7 +56,7 @@ TEST (SystemAudioFormat, AFailedQueryClaimsNothing)
 // timestamp and must land on the same samples, give or take the codec's settling.
 TEST (SystemAudioFormat, ReadsAreExactAndSeekable)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
     constexpr int rate = 44100;
     constexpr int length = 12 * rate + 777;
     const auto signal = tc::test::testSignal (1, length, rate);
@@ -134,7 +134,7 @@ TEST (SystemAudioFormat, RefusedStreamsStayWithTheCallerWhenAsked)
 
 TEST (SystemAudioFormat, CorruptAudioIsAnErrorNotACrash)
 {
-    ScratchFolder scratch;
+    tc::test::TempFolder scratch;
     const auto file = scratch.file ("alac.m4a");
     ASSERT_EQ (tc::test::encodeWithFfmpeg (file, "ipod", "alac", tc::test::testSignal (2, 44100, 44100), 44100), "");
 

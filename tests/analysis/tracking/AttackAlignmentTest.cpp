@@ -15,13 +15,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-double largestGap (const std::vector<double>& a, const std::vector<double>& b)
-{
-    double gap = 0.0;
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        gap = std::max (gap, std::abs (a[i] - b[i]));
-    return gap;
-}
 } // namespace
 
 TEST (OnTheAttacks, ConstantLagIsNotedAndTakenOut)
@@ -72,11 +65,11 @@ TEST (OnTheAttacks, ConstantLagIsNotedAndTakenOut)
         EXPECT_FALSE (path.carried) << c.name;
         ASSERT_EQ (path.beats.size(), c.clicks.size()) << c.name;
         ASSERT_EQ (path.snapped.size(), path.beats.size()) << c.name;
-        EXPECT_LT (largestGap (path.beats, c.clicks), 0.001) << c.name;
+        EXPECT_LT (syn::largestGap (path.beats, c.clicks), 0.001) << c.name;
         EXPECT_EQ (std::count (path.snapped.begin(), path.snapped.end(), true), (long) c.clicks.size()) << c.name;
         if (c.pieces > 0)
         {
-            EXPECT_LT (largestGap (path.line, c.clicks), 0.001) << c.name;
+            EXPECT_LT (syn::largestGap (path.line, c.clicks), 0.001) << c.name;
         }
         else
         {
@@ -163,7 +156,7 @@ TEST (MendSlips, CarriesTheLineThroughLostStretches)
         EXPECT_EQ (mends[0].to, c.to) << c.name;
         ASSERT_EQ (mends[0].times.size(), (size_t) (c.to - c.from)) << c.name;
         ASSERT_EQ (s.beats.size(), s.grid.size()) << c.name;
-        EXPECT_LT (largestGap (s.beats, s.grid), 0.001) << c.name;
+        EXPECT_LT (syn::largestGap (s.beats, s.grid), 0.001) << c.name;
         for (int i = 0; i < (int) s.flags.size(); ++i)
             EXPECT_EQ (s.flags[(size_t) i], i < c.from || i >= c.to) << c.name << " " << i;
     }
@@ -224,7 +217,7 @@ TEST (OnTheAttacks, CarriesALostStretchOffTheClock)
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0], "the line through the attacks carried through 1 stretch(es) where the beat was lost (no kick): 41-45s");
     ASSERT_EQ (path.beats.size(), played.size());
-    EXPECT_LT (largestGap (path.beats, played), 0.001); // the pushed beats stay on their clicks
+    EXPECT_LT (syn::largestGap (path.beats, played), 0.001); // the pushed beats stay on their clicks
     for (size_t i = 80; i < 89; ++i) // 41.0 to 45.0 s
         EXPECT_FALSE (path.snapped[i]) << i;
 }

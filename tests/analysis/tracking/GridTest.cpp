@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
+#include <limits>
+#include <type_traits>
+
+// Code that counts bars holds them in juce::int64 (long long), not std::int64_t (long here).
+static_assert (std::is_same_v<decltype (tc::Grid().barAndBeat (0)), std::pair<juce::int64, juce::int64>>);
 
 namespace
 {
@@ -20,7 +27,7 @@ struct BarCase
 {
     int meter;
     std::vector<int> setOnes;
-    int64_t beat, bar, inBar;
+    juce::int64 beat, bar, inBar;
 };
 
 TEST (GridBarAndBeat, MatchesCountingRules)
@@ -67,8 +74,8 @@ TEST (GridBarAndBeat, CountsFromTheOne)
 {
     auto g = gridOf (40, 0.5, 2);
     g.setOnes = { 11 }; // beat number 9
-    EXPECT_EQ (g.barAndBeat (8), (std::pair<int64_t, int64_t> { 1, 4 }));
-    EXPECT_EQ (g.barAndBeat (9), (std::pair<int64_t, int64_t> { 2, 0 }));
+    EXPECT_EQ (g.barAndBeat (8), (std::pair<juce::int64, juce::int64> { 1, 4 }));
+    EXPECT_EQ (g.barAndBeat (9), (std::pair<juce::int64, juce::int64> { 2, 0 }));
 }
 
 TEST (GridOddBars, ListsShortAndLongBars)
@@ -121,6 +128,17 @@ TEST (GridTime, DegenerateGrids)
     EXPECT_EQ (g.timeAtBeat (-7), 2.0);
     EXPECT_EQ (g.timeAtBeat (9.5), 2.0);
     EXPECT_EQ (g.beatAtTime (5), 0.0); // no subtraction of the 1
+}
+
+// A NaN beat used to be cast to an index, reading far outside the list.
+TEST (GridTime, NotANumberGivesNotANumber)
+{
+    tc::Grid g;
+    g.beats = { 1.0, 1.5, 2.5, 3.0 };
+    g.one = 1;
+    EXPECT_TRUE (std::isnan (g.timeAtBeat (std::nan (""))));
+    EXPECT_EQ (g.timeAtBeat (-std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (g.timeAtBeat (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
 }
 
 TEST (GridTime, EqualBeatsStayFinite)

@@ -20,13 +20,6 @@ syn::SnappedClicks snappedOnto (const std::vector<double>& clickTimes)
     return syn::snappedClicks (clickTimes, rate);
 }
 
-double largestGap (const std::vector<double>& a, const std::vector<double>& b)
-{
-    double gap = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        gap = std::max (gap, std::abs (a[i] - b[i]));
-    return gap;
-}
 } // namespace
 
 TEST (MachineTimed, AnExactLoopIsOneLine)
@@ -40,7 +33,7 @@ TEST (MachineTimed, AnExactLoopIsOneLine)
     EXPECT_TRUE (oneLine);
     EXPECT_TRUE (text.empty()) << text;
     ASSERT_EQ (s.beats.size(), clicks.size());
-    EXPECT_LT (largestGap (s.beats, clicks), 0.001);
+    EXPECT_LT (syn::largestGap (s.beats, clicks), 0.001);
     // A line: every interval the same.
     for (size_t i = 2; i < s.beats.size(); ++i)
         EXPECT_NEAR (s.beats[i] - s.beats[i - 1], s.beats[1] - s.beats[0], 1e-9);
@@ -58,7 +51,7 @@ TEST (MachineTimed, ATempoStepGivesTwoPieces)
     EXPECT_FALSE (oneLine);
     // The failed one-line test stays on record.
     EXPECT_NE (text.find ("attacks on one line"), std::string::npos) << text;
-    EXPECT_LT (largestGap (s.beats, clicks), 0.002);
+    EXPECT_LT (syn::largestGap (s.beats, clicks), 0.002);
 }
 
 TEST (MachineTimed, AHumanPerformanceIsNot)

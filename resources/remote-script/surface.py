@@ -11,7 +11,7 @@ from . import zovo
 LISTEN_PORT = 9927
 
 # The most a tick spends on a job, in seconds.
-JOB_SLICE = 0.02
+JOB_SLICE = 0.01
 
 
 class TactoraSurface(object):

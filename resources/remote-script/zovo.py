@@ -42,7 +42,7 @@ from . import placing
 from . import wire
 
 # Warp markers set per tick; Live's main thread also draws the screen.
-MARKERS_PER_TICK = 250
+MARKERS_PER_TICK = 100
 
 
 def _signature_text(pair):

@@ -67,9 +67,10 @@ class _Clip(object):
             raise RuntimeError("the clip is not warped")
         if self._world.refuse_marker(marker):
             raise RuntimeError("warp marker refused")
-        i = 0
-        while i < len(self._markers) and self._markers[i].beat_time < marker.beat_time:
-            i += 1
+        # From the end: markers mostly arrive in order.
+        i = len(self._markers)
+        while i > 0 and self._markers[i - 1].beat_time >= marker.beat_time:
+            i -= 1
         before = self._markers[i - 1] if i > 0 else None
         after = self._markers[i] if i < len(self._markers) else None
         if (after is not None and after.beat_time == marker.beat_time) or \

@@ -10,6 +10,7 @@
 #include "livelink/SendJob.h"
 #include "livelink/StandInPeer.h"
 #include "support/AudioFixtures.h"
+#include "support/Harness.h"
 #include "writers/MainClip.h"
 
 #include <gtest/gtest.h>
@@ -252,24 +253,9 @@ TEST_F (LiveLink, AWavCopyThatCantBeWrittenSendsNothing)
     EXPECT_EQ (tracks (live.set()), 1);
 }
 
-struct Run
+tc::test::HarnessRun harnessSend (const juce::StringArray& args)
 {
-    int code = -1;
-    juce::String out;
-};
-
-Run harnessSend (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { TACTORA_HARNESS, "send" };
-    command.addArray (args);
-    Run run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish (150000);
-    run.code = (int) process.getExitCode();
-    return run;
+    return tc::test::runHarness ("send", args, 150000);
 }
 
 TEST_F (LiveLink, TheHarnessSendsAndWordsTheAnswer)
@@ -288,6 +274,13 @@ TEST_F (LiveLink, TheHarnessSendsAndWordsTheAnswer)
     EXPECT_EQ (nobody.code, 1);
     EXPECT_EQ (nobody.out.trim(), "Live: Live isn't listening");
     EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--port", "0" }).code, 1);
+
+    FakeLive playing (temp.folder, R"({"tracks": [{"name": "Drums"}], "playing": true})");
+    ASSERT_TRUE (playing.hello().reached);
+    const auto refused = harnessSend ({ json.getFullPathName(), "--port", juce::String (playing.port) });
+    EXPECT_EQ (refused.code, 1);
+    EXPECT_EQ (refused.out.trim(),
+               "Nothing sent: Live is playing. Stop Live, click the bar on your track, then SEND again.");
     EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--spacing", "often" }).code, 1);
 }
 } // namespace

@@ -8,7 +8,6 @@ figure is the script's share of a tick. Run by hand:
 
     /usr/bin/python3 -B tools/bench-remote-script/longest_tick.py
 """
-import importlib.util
 import json
 import os
 import socket
@@ -17,29 +16,12 @@ import threading
 import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-SCRIPT = os.path.join(ROOT, "resources", "remote-script")
 sys.path.insert(0, os.path.join(ROOT, "tests", "livelink", "script"))
 
 import Live  # noqa: E402  the fake
+from scripthost import free_port, load_script  # noqa: E402
 
 MIB = 1048576
-
-
-def load_script():
-    spec = importlib.util.spec_from_file_location(
-        "Tactora", os.path.join(SCRIPT, "__init__.py"), submodule_search_locations=[SCRIPT])
-    module = importlib.util.module_from_spec(spec)
-    sys.modules["Tactora"] = module
-    spec.loader.exec_module(module)
-    return module
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def dribble(port, payload, seconds, done):

@@ -1,6 +1,5 @@
 """The script under test runs over the fake Live in this folder, driven by explicit
 update_display calls, with a real socket on a free port."""
-import importlib.util
 import json
 import os
 import socket
@@ -9,31 +8,10 @@ import time
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPT = os.path.normpath(os.path.join(HERE, "..", "..", "..", "resources", "remote-script"))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import Live  # noqa: E402  the fake
-
-
-def load_script(folder=SCRIPT, name="Tactora"):
-    """Imports the script folder as the package Live would make of it."""
-    for key in [k for k in sys.modules if k == name or k.startswith(name + ".")]:
-        del sys.modules[key]
-    spec = importlib.util.spec_from_file_location(
-        name, os.path.join(folder, "__init__.py"), submodule_search_locations=[folder])
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[name] = module
-    spec.loader.exec_module(module)
-    return module
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+from scripthost import SCRIPT, free_port, load_script  # noqa: E402,F401
 
 
 class Script(object):

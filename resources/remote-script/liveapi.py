@@ -148,6 +148,11 @@ def prepare_clip(clip, name, warped, warp_mode):
         clip.warp_mode = warp_mode
 
 
+def set_clip_signature(clip, numerator, denominator):
+    clip.signature_numerator = numerator
+    clip.signature_denominator = denominator
+
+
 def warp_marker_beats(clip):
     return [float(m.beat_time) for m in clip.warp_markers]
 

@@ -195,7 +195,8 @@ class Zovo(object):
         self.speech_on_bar = (not warped) and data.get("speech_on_bar") is True
 
     def meter(self):
-        """The clip's own meter, "m/4"-style, or None for a clip that isn't warped."""
+        """The clip's own meter as (numerator, denominator), or None for a clip that
+        isn't warped."""
         if not self.warped:
             return None
         numerator, denominator = self.time_signature or (4, 4)

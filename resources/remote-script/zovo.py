@@ -137,6 +137,7 @@ class ZovoJob(object):
 
         liveapi.prepare_clip(self._clip, req.name, req.warped, req.warp_mode)
         if req.warped:
+            liveapi.set_clip_signature(self._clip, *req.meter())
             self._region = (start_marker, req.end_beat)
             self._old_markers = liveapi.warp_marker_beats(self._clip)
             self._stage = self._clear_markers

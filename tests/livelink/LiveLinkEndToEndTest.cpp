@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 using Step = tc::livelink::AfterHello::Step;
@@ -95,6 +97,7 @@ struct LiveLink : ::testing::Test
 
     void SetUp() override
     {
+        std::signal (SIGPIPE, SIG_IGN); // as the application does: a peer that closes early is an error, not death
         clean();
         ASSERT_TRUE (tc::livelink::installScript().wasOk());
     }

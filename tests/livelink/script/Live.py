@@ -26,6 +26,8 @@ class _Clip(object):
         self.looping = start_time is None
         self.warping = True
         self.warp_mode = 0
+        self.signature_numerator = 4
+        self.signature_denominator = 4
         # Live's own first guess at the warp, which the script replaces.
         self._markers = [WarpMarker(0.0, 0.0), WarpMarker(2.0, 4.0)]
         self._start_marker = 0.0
@@ -91,6 +93,7 @@ class _Clip(object):
     def snapshot(self):
         s = {"name": self.name, "file_path": self.file_path, "warping": self.warping,
              "warp_mode": self.warp_mode, "looping": self.looping,
+             "signature": "%d/%d" % (self.signature_numerator, self.signature_denominator),
              "start_marker": self._start_marker, "end_marker": self._end_marker,
              "markers": [[m.sample_time, m.beat_time] for m in self._markers]}
         if self.start_time is not None:

@@ -156,6 +156,8 @@ def test_switching_the_sets_meter(script, world, audio, set_signature, signature
     answer = script.ask(zovo(audio, time_signature=[3, 4], bar_beat=3.0, set_signature=set_signature))
     assert (answer["signature"], answer.get("signature_was"), answer["signature_asked"]) == (signature, was, "3/4")
     assert world.snapshot()["signature"] == signature
+    clip = world.tracks[1].arrangement_clips[0]
+    assert (clip.signature_numerator, clip.signature_denominator) == (3, 4)
 
 
 def _playing(w):

@@ -19,17 +19,17 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def build_world(Live, spec):
+def build_world(Live, described):
     world = Live.World()
-    world.meters = [tuple(m) for m in spec.get("meters", [[0.0, 4, 4]])]
-    for t in spec.get("tracks", [{"name": "Drums"}]):
+    world.meters = [tuple(m) for m in described.get("meters", [[0.0, 4, 4]])]
+    for t in described.get("tracks", [{"name": "Drums"}]):
         world.add_track(t["name"], t.get("kind", "audio"), t.get("frozen", False))
-    selected = spec.get("selected", 0)
+    selected = described.get("selected", 0)
     world.song.view.selected_track = world.tracks[selected] if selected is not None else None
-    world.application.view.focused_document_view = spec.get("view", "Arranger")
-    world.song.current_song_time = float(spec.get("song_time", 0.0))
-    world.song.tempo = float(spec.get("tempo", 120.0))
-    world.song.is_playing = bool(spec.get("playing", False))
+    world.application.view.focused_document_view = described.get("view", "Arranger")
+    world.song.current_song_time = float(described.get("song_time", 0.0))
+    world.song.tempo = float(described.get("tempo", 120.0))
+    world.song.is_playing = bool(described.get("playing", False))
     return world
 
 

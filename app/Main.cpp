@@ -1,21 +1,23 @@
 // Entry point. Until the main window lands this opens a plain window of the application.
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/Signals.h"
 
-#include <csignal>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
 class TactoraApplication : public juce::JUCEApplication
 {
 public:
+    // Runs before JUCE opens its display connection or any socket of ours: a write to a
+    // closed peer must fail, not end the process.
+    TactoraApplication() { tc::platform::ignoreBrokenPipes(); }
+
     const juce::String getApplicationName() override { return "Tactora"; }
     const juce::String getApplicationVersion() override { return TACTORA_VERSION; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String&) override
     {
-        // Socket writes to a closed peer must fail, not end the process.
-        std::signal (SIGPIPE, SIG_IGN);
         window = std::make_unique<Window>();
     }
 

@@ -802,6 +802,8 @@ const TranslationRow rows[] = {
     { "This address cannot be opened: %1", "No se puede abrir esta dirección: %1", "无法打开此地址：%1", "このアドレスは開けません：%1" },
     { "Could not start xdg-open to open %1", "No se pudo iniciar xdg-open para abrir %1", "无法启动 xdg-open 来打开 %1",
       "%1 を開くための xdg-open を起動できませんでした" },
+    { "Can't show %1: it isn't there any more.", "No se puede mostrar %1: ya no está.", "无法显示 %1：它已不在原处。",
+      "%1 を表示できません：もうありません。" },
     { "The time stretcher could not be started.", "No se pudo iniciar el estirador de tiempo.", "无法启动时间伸缩器。",
       "タイムストレッチを開始できませんでした。" },
 

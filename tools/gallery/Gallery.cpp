@@ -352,7 +352,8 @@ int main (int argc, char** argv)
             failures += save (controls (language, look), dir.getChildFile ("controls-" + code + ".png")) ? 0 : 1;
         }
         tc::setCurrentLanguage (0);
-        failures += tc::gallery::wavePictures (dir);
+        for (const auto& [name, picture] : tc::gallery::wavePictures())
+            failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());

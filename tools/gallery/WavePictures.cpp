@@ -193,27 +193,16 @@ juce::Image sheet (const std::vector<Track>& tracks, int style)
     return image;
 }
 
-bool save (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
 } // namespace
 
-int wavePictures (const juce::File& dir)
+std::vector<std::pair<juce::String, juce::Image>> wavePictures()
 {
     std::vector<Track> tracks;
     tracks.push_back (make ("a groove with bass (quiet intro bar of hats)", groove (30.0)));
     tracks.push_back (make ("a voice alone", voice (30.0)));
     tracks.push_back (make ("hats alone", hats (20.0)));
     tracks.push_back (make ("a loud, clipped master", loud (30.0)));
-
-    int failures = 0;
-    failures += save (sheet (tracks, 0), dir.getChildFile ("wave-3band-en.png")) ? 0 : 1;
-    failures += save (sheet (tracks, 1), dir.getChildFile ("wave-rgb-en.png")) ? 0 : 1;
-    return failures;
+    return { { "wave-3band-en.png", sheet (tracks, 0) }, { "wave-rgb-en.png", sheet (tracks, 1) } };
 }
 
 } // namespace tc::gallery

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/space/WaveStyle.h"
 #include "ui/WaveBands.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -9,12 +10,6 @@
 
 namespace tc::wave
 {
-
-/** The waveform style of the whole process: 0 "3band" (three mirrored band shapes, the
-    default) or 1 "rgb" (one bar per pixel coloured by the bands' balance). Written by the
-    main window at start (from settings::waveformIsRgb) and by the settings dialog; read by
-    every draw call, so a change shows at the next repaint. */
-inline std::atomic<int> chosenStyle { 0 };
 
 /** Draws column i at x + i, one pixel per column, mirrored about centreY; a value of 1
     reaches halfHeight. glow adds soft outlines in the "3band" style. Everything left of

@@ -7,7 +7,6 @@
 #include "app/text/Translations.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tc
 {
@@ -23,20 +22,7 @@ const char* const waltzIn4Sentence = "In a 4/4 project the waltz's bars don't li
 // The lines a text takes in the odd-bars block, measured as the block lays it out.
 int oddRowLinesOf (const juce::String& text)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText (space::font (13.0f), text, 0.0f, 0.0f, (float) textWidth, juce::Justification::left);
-    int lines = 0;
-    float baseline = 0.0f;
-    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
-    {
-        const auto y = glyphs.getGlyph (i).getBaselineY();
-        if (lines == 0 || std::abs (y - baseline) > 1.0f)
-        {
-            ++lines;
-            baseline = y;
-        }
-    }
-    return lines;
+    return space::lineCount (space::font (13.0f), text, (float) textWidth);
 }
 
 void setUpKey (juce::Component& parent, juce::TextButton& b, juce::Colour colour, int radioGroup)

@@ -42,19 +42,22 @@ FolderLine folderLine (const juce::File& folder, bool isDirectory, const juce::F
 {
     const auto path = folder.getFullPathName();
     const bool found = isDirectory || path == defaultFolder.getFullPathName();
+    // The path is cut so that the whole line fits, "(not found)" included: cut alone, a long
+    // missing path would lose exactly the words that say it is missing.
+    const auto line = [found] (const juce::String& text) { return found ? text : tr ("%1 (not found)", text); };
 
     auto text = path;
     const auto homePath = home.getFullPathName();
     if (homePath.isNotEmpty() && homePath != "/" && text.startsWith (homePath + "/"))
         text = "~" + text.substring (homePath.length());
 
-    if (width (text) > maxWidth)
+    if (width (line (text)) > maxWidth)
     {
-        while (text.length() >= 5 && width ("..." + text) > maxWidth)
+        while (text.length() >= 5 && width (line ("..." + text)) > maxWidth)
             text = text.substring (1);
         text = "..." + text;
     }
-    return { found ? text : tr ("%1 (not found)", text), found };
+    return { line (text), found };
 }
 
 bool canRestoreDefault (const juce::File& folder, const juce::File& defaultFolder)

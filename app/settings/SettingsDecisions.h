@@ -27,9 +27,10 @@ std::optional<juce::String> outputForItem (int itemId, const juce::StringArray& 
 /** The setting "language" for a language menu item: 2 "es", 3 "zh", 4 "ja", else "en". */
 juce::String languageCode (int itemId);
 
-/** The export folder line: the path, "~" for the home folder, cut from its start behind
-    "..." until it fits `maxWidth` as `width` measures it, then "(not found)" when the folder
-    is neither an existing directory nor the default (paths compare exactly). */
+/** The export folder line: the path, "~" for the home folder, with "(not found)" when the
+    folder is neither an existing directory nor the default (paths compare exactly); the path
+    is cut from its start behind "..." until the whole line fits `maxWidth` as `width`
+    measures it. */
 struct FolderLine
 {
     juce::String text;

@@ -48,11 +48,25 @@ void heading (juce::Graphics& g, const juce::String& s, int x, int y, int w)
     text (g, s, 13.0f, space::amber, x, y, w, 18);
 }
 
-void note (juce::Graphics& g, const juce::String& s, int x, int y)
+// Fitted text in its box; a language that needs more lines than the box holds grows it
+// down by `room` px into the space before the next rule, rather than cutting its end.
+void fitted (juce::Graphics& g, const juce::String& s, float height, juce::Colour colour, juce::Rectangle<int> box,
+             int lines, int room)
 {
-    g.setColour (space::colours::dim);
-    g.setFont (space::font (12.5f));
-    g.drawFittedText (s, x, y, (int) columnWidth, 30, juce::Justification::centredLeft, 2, 1.0f);
+    const auto f = space::font (height);
+    if (room > 0 && space::lineCount (f, s, (float) box.getWidth()) > lines)
+    {
+        box.setHeight (box.getHeight() + room);
+        ++lines;
+    }
+    g.setColour (colour);
+    g.setFont (f);
+    g.drawFittedText (s, box, juce::Justification::centredLeft, lines, 1.0f);
+}
+
+void note (juce::Graphics& g, const juce::String& s, int x, int y, int room)
+{
+    fitted (g, s, 12.5f, space::colours::dim, { x, y, (int) columnWidth, 30 }, 2, room);
 }
 
 void rule (juce::Graphics& g, int x, int y)
@@ -271,10 +285,10 @@ void SettingsPanel::paint (juce::Graphics& g)
     auto* device = audioOutput.deviceManager.getCurrentAudioDevice();
     text (g, device != nullptr ? device->getName() : tr ("no output"), 13.5f,
           device != nullptr ? space::colours::green : space::colours::alert, 24 + lw, 92, 452 - lw, 20);
-    text (g,
-          audioOutput.chosen.isEmpty() ? tr ("When you switch the output on the Mac, Tactora switches with it.")
-                                       : tr ("Always this device while it's connected."),
-          13.5f, space::colours::dim, 24, 114, 452, 20);
+    fitted (g,
+            audioOutput.chosen.isEmpty() ? tr ("When you switch the output on the Mac, Tactora switches with it.")
+                                         : tr ("Always this device while it's connected."),
+            13.5f, space::colours::dim, { 24, 114, 452, 20 }, 1, 14);
     rule (g, 24, 150);
 
     heading (g, tr ("LANGUAGE"), 24, 166, 452);
@@ -287,7 +301,7 @@ void SettingsPanel::paint (juce::Graphics& g)
         folder, folder.isDirectory(), defaultExportFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory),
         [] (const juce::String& s) { return space::textWidth (space::font (13.5f), s); }, columnWidth);
     text (g, line.text, 13.5f, line.found ? light : space::colours::alert, 24, 280, 452, 20);
-    note (g, tr ("EXPORT AUDIO saves here straight away. SAVE LIVE SET starts here."), 24, 345);
+    note (g, tr ("EXPORT AUDIO saves here straight away. SAVE LIVE SET starts here."), 24, 345, 0);
     rule (g, 24, 380);
 
     heading (g, tr ("UPDATES"), 24, 396, 452);
@@ -295,12 +309,12 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     heading (g, tr ("CLIP START IN LIVE"), 504, 20, 452);
     note (g, tr ("ON THE 1: the clip starts right on the 1, so it snaps to Live's grid. Drag its left edge out for the intro."),
-          504, 84);
+          504, 84, 14);
     rule (g, 504, 130);
     heading (g, tr ("SEND TO ABLETON"), 504, 146, 452);
     note (g, tr ("SELECTED TRACK: onto the audio track selected in Live, its 1 on the bar at the playhead (Live "
                  "stopped). A clip in the way: a new track below."),
-          504, 210);
+          504, 210, 14);
     rule (g, 504, 256);
 }
 

@@ -87,9 +87,9 @@ TEST (SettingsDecisions, FolderLine)
     // Never cut below four characters, however narrow.
     EXPECT_EQ (s::folderLine (juce::File (deep), true, standard, home, sevenEach, 10.0f).text,
                "..." + deep.getLastCharacters (4));
-    // Cut first, then marked missing.
+    // Missing: the path gives way so that "(not found)" still shows, 3 + 49 + 12 characters.
     EXPECT_EQ (s::folderLine (juce::File (deep), false, standard, home, sevenEach, 452.0f).text,
-               "..." + deep.getLastCharacters (61) + " (not found)");
+               "..." + deep.getLastCharacters (49) + " (not found)");
 }
 
 TEST (SettingsDecisions, DefaultAndVersion)

@@ -2,6 +2,7 @@
 
 #include "app/services/Settings.h"
 #include "app/space/Colours.h"
+#include "app/space/Dialog.h"
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
 #include "app/text/Translations.h"
@@ -292,16 +293,7 @@ juce::String ExportPanel::doneText (const juce::String& bpmText, int introBars, 
 
 juce::DialogWindow* ExportPanel::launch (std::unique_ptr<ExportPanel> panel, juce::Component* around)
 {
-    juce::DialogWindow::LaunchOptions o;
-    o.dialogTitle = tr ("Export audio file");
-    o.dialogBackgroundColour = background;
-    o.content.setOwned (panel.release());
-    o.componentToCentreAround = around;
-    o.escapeKeyTriggersCloseButton = true;
-    o.useNativeTitleBar = true;
-    o.resizable = false;
-    o.useBottomRightCornerResizer = false;
-    return o.launchAsync();
+    return space::launchDialog (tr ("Export audio file"), std::move (panel), around);
 }
 
 void ExportPanel::resized()

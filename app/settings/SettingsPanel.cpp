@@ -4,6 +4,7 @@
 #include "app/services/Settings.h"
 #include "app/settings/SettingsDecisions.h"
 #include "app/space/Colours.h"
+#include "app/space/Dialog.h"
 #include "app/space/Fonts.h"
 #include "app/space/WaveStyle.h"
 #include "app/text/Translations.h"
@@ -248,15 +249,7 @@ void SettingsPanel::placementClicked()
 
 juce::DialogWindow* SettingsPanel::launch (std::unique_ptr<SettingsPanel> panel, juce::Component* around)
 {
-    juce::DialogWindow::LaunchOptions o;
-    o.dialogTitle = tr ("Tactora Settings");
-    o.dialogBackgroundColour = background;
-    o.content.setOwned (panel.release());
-    o.componentToCentreAround = around;
-    o.escapeKeyTriggersCloseButton = true;
-    o.useNativeTitleBar = true;
-    o.resizable = false;
-    return o.launchAsync();
+    return space::launchDialog (tr ("Tactora Settings"), std::move (panel), around);
 }
 
 void SettingsPanel::resized()

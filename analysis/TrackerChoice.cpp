@@ -1,6 +1,8 @@
 #include "analysis/TrackerChoice.h"
 
 #include "analysis/FileNameTempo.h"
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/FullTrack.h"
 #include "analysis/tracking/PeakFollower.h"
@@ -113,17 +115,18 @@ Grid afterVocal (Grid vocal, const Frames& frames, std::string* headline)
 Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name)
 {
     const double share = detail::lowEndShare (mono, sampleRate);
+    const detail::Attacks attacks (mono, sampleRate, resample);
 
     Grid grid;
     std::string headline;
     if (detail::hasLowEnd (share))
     {
-        grid = trackFull (mono, sampleRate, frames);
+        grid = trackFull (attacks, frames);
         headline = "a full track";
     }
     else
     {
-        grid = detail::afterVocal (trackVocal (mono, sampleRate, frames, bpmFromName (name)), frames, &headline);
+        grid = detail::afterVocal (trackVocal (attacks, frames, bpmFromName (name)), frames, &headline);
     }
 
     grid.notes.insert (grid.notes.begin(),

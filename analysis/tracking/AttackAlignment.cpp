@@ -1,5 +1,6 @@
 #include "analysis/tracking/AttackAlignment.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/MachineTimed.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -32,24 +33,23 @@ struct Snapped
     std::vector<bool> flags;
 };
 
-Snapped snapShifted (const std::vector<double>& beats, double shift, const std::vector<float>& audio,
-                     double sampleRate, double window)
+Snapped snapShifted (const std::vector<double>& beats, double shift, const Attacks& attacks, double window)
 {
     Snapped s { beats, {} };
     for (auto& t : s.beats)
         t += shift;
-    snapToOnsets (s.beats, audio, sampleRate, &s.flags, window);
+    attacks.snap (s.beats, &s.flags, window);
     return s;
 }
 
 // The constant offset of the model's beats against the attacks, when the moved beats
 // agree on one; 0 otherwise.
-double measureLag (const std::vector<double>& beats, const std::vector<float>& audio, double sampleRate)
+double measureLag (const std::vector<double>& beats, const Attacks& attacks)
 {
     if (beats.size() < minBeatsForLag)
         return 0.0;
 
-    const Snapped moved = snapShifted (beats, 0.0, audio, sampleRate, measureWindow);
+    const Snapped moved = snapShifted (beats, 0.0, attacks, measureWindow);
     std::vector<double> lags;
     for (size_t i = 0; i < beats.size(); ++i)
         if (moved.flags[i])
@@ -64,9 +64,9 @@ double measureLag (const std::vector<double>& beats, const std::vector<float>& a
 
 // Whether a straight grid slides steadily off the attacks from one end of the track to
 // the other, which a constant lag cannot explain.
-bool drifts (const std::vector<double>& line, const std::vector<float>& audio, double sampleRate)
+bool drifts (const std::vector<double>& line, const Attacks& attacks)
 {
-    const Snapped moved = snapShifted (line, 0.0, audio, sampleRate, measureWindow);
+    const Snapped moved = snapShifted (line, 0.0, attacks, measureWindow);
     const size_t n = line.size(), base = n / driftParts, extra = n % driftParts;
 
     std::vector<double> medians;
@@ -133,25 +133,24 @@ std::vector<Run> lostStretches (const std::vector<double>& residual)
 }
 } // namespace
 
-AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<float>& audio, double sampleRate,
-                         std::vector<std::string>& notes)
+AttackPath onTheAttacks (const std::vector<double>& beats, const Attacks& attacks, std::vector<std::string>& notes)
 {
     AttackPath path;
     path.beats = beats;
-    const double lag = measureLag (beats, audio, sampleRate);
+    const double lag = measureLag (beats, attacks);
 
-    snapToOnsets (path.beats, audio, sampleRate, &path.snapped, placeWindow);
+    attacks.snap (path.beats, &path.snapped, placeWindow);
     path.line = path.beats;
-    path.pieces = machineTimed (path.line, path.snapped, audio, sampleRate, path.text, path.oneLine);
+    path.pieces = machineTimed (path.line, path.snapped, attacks, path.text, path.oneLine);
 
     bool exactLagOnly = false;
     if (std::abs (lag) >= minLag)
     {
-        const bool drifted = path.pieces > 0 && drifts (path.line, audio, sampleRate);
+        const bool drifted = path.pieces > 0 && drifts (path.line, attacks);
         if (path.pieces > 0 && ! drifted)
             return path;
 
-        Snapped shifted = snapShifted (beats, lag, audio, sampleRate, placeWindow);
+        Snapped shifted = snapShifted (beats, lag, attacks, placeWindow);
         notes.push_back (format ("the model's beats sat %.0f ms %s: moved onto the attacks%s", std::abs (lag) * 1000.0,
                                  lag < 0.0 ? "late" : "early",
                                  drifted ? " (the straight line through the few the snap reached drifted off them)"
@@ -160,7 +159,7 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
         path.beats = std::move (shifted.beats);
         path.snapped = std::move (shifted.flags);
         path.line = path.beats;
-        path.pieces = machineTimed (path.line, path.snapped, audio, sampleRate, path.text, path.oneLine);
+        path.pieces = machineTimed (path.line, path.snapped, attacks, path.text, path.oneLine);
 
         if (path.pieces > 0)
         {
@@ -168,10 +167,10 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
             // taking turns, not a machine.
             for (const double probe : { -lagProbe, lagProbe })
             {
-                Snapped nearby = snapShifted (beats, lag + probe, audio, sampleRate, placeWindow);
+                Snapped nearby = snapShifted (beats, lag + probe, attacks, placeWindow);
                 std::string scratchText;
                 bool scratchLine = false;
-                if (machineTimed (nearby.beats, nearby.flags, audio, sampleRate, scratchText, scratchLine) == 0)
+                if (machineTimed (nearby.beats, nearby.flags, attacks, scratchText, scratchLine) == 0)
                 {
                     exactLagOnly = true;
                     break;
@@ -189,7 +188,7 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
     if (path.pieces != 0)
         return path;
 
-    const std::vector<Mend> mends = mendSlips (path.beats, path.snapped, audio, sampleRate);
+    const std::vector<Mend> mends = mendSlips (path.beats, path.snapped, attacks);
     if (mends.empty())
         return path;
 
@@ -205,13 +204,12 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
     {
         path.text.clear();
         path.line = path.beats;
-        path.pieces = machineTimed (path.line, path.snapped, audio, sampleRate, path.text, path.oneLine);
+        path.pieces = machineTimed (path.line, path.snapped, attacks, path.text, path.oneLine);
     }
     return path;
 }
 
-std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const std::vector<float>& audio,
-                             double sampleRate)
+std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const Attacks& attacks)
 {
     const size_t n = beats.size();
     if (n < minMendBeats || snapped.size() != n)
@@ -312,9 +310,9 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
         if (times.size() < 2)
             continue;
 
-        const int hitsNew = gridHits (times, audio, sampleRate);
+        const int hitsNew = gridHits (times, attacks);
         const int hitsOld = gridHits (std::vector<double> (beats.begin() + (std::ptrdiff_t) left, beats.begin() + (std::ptrdiff_t) end),
-                                      audio, sampleRate);
+                                      attacks);
         const int gap = hitsOld - hitsNew;
         // A sign test: the old beats win only when they hit clearly more attacks.
         if (hitsOld > hitsNew && gap * gap > 4 * (hitsOld + hitsNew))
@@ -344,7 +342,7 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
     return mends;
 }
 
-int gridHits (const std::vector<double>& times, const std::vector<float>& audio, double sampleRate)
+int gridHits (const std::vector<double>& times, const Attacks& attacks)
 {
     const size_t m = times.size();
     if (m < 2)
@@ -359,7 +357,7 @@ int gridHits (const std::vector<double>& times, const std::vector<float>& audio,
             positions.push_back (times[i] + d * j / 4.0);
     }
 
-    const std::vector<bool> hits = onAttacks (positions, audio, sampleRate);
+    const std::vector<bool> hits = attacks.onAttacks (positions);
     return (int) std::count (hits.begin(), hits.end(), true);
 }
 

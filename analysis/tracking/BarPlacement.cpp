@@ -1,5 +1,6 @@
 #include "analysis/tracking/BarPlacement.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -61,8 +62,7 @@ std::vector<std::pair<int, int>> segments (const std::vector<double>& x, std::ve
 }
 } // namespace
 
-int pastedHead (std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
-                std::vector<std::string>* notes, int* count)
+int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std::vector<std::string>* notes, int* count)
 {
     if (count != nullptr)
         *count = 0;
@@ -72,7 +72,7 @@ int pastedHead (std::vector<double>& beats, const std::vector<float>& mono, doub
 
     auto S = beats;
     std::vector<bool> snapped;
-    detail::snapToOnsets (S, mono, sampleRate, &snapped, 0.05);
+    attacks.snap (S, &snapped, 0.05);
     snapped.resize ((size_t) n, false);
 
     std::vector<double> offsets;

@@ -1,5 +1,6 @@
 #include "analysis/tracking/BeatFollowing.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -220,8 +221,7 @@ double repetitionScore (const std::vector<double>& segment, int lo, int hi, int*
     return best;
 }
 
-std::vector<double> carryMainGrid (std::vector<double> beats, const std::vector<float>& mono, double sampleRate,
-                                   std::vector<std::string>& notes)
+std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& attacks, std::vector<std::string>& notes)
 {
     const auto runs = strayRuns (beats);
     if (runs.empty())
@@ -232,7 +232,7 @@ std::vector<double> carryMainGrid (std::vector<double> beats, const std::vector<
         iv.push_back (beats[i] - beats[i - 1]);
     const double M = median (iv);
 
-    const auto onset = onsetCurve (mono, sampleRate);
+    const auto& onset = attacks.onsetCurve();
     const auto lagsOf = [] (double period, int& lo, int& hi)
     {
         lo = (int) std::floor (0.94 * period * 100.0);

@@ -1,5 +1,6 @@
 #include "analysis/tracking/BeatSmoothing.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -75,7 +76,7 @@ double wander (const std::vector<double>& beats, int from, int to, double slope)
 }
 } // namespace
 
-std::vector<double> smoothBeats (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
+std::vector<double> smoothBeats (const std::vector<double>& beats, const detail::Attacks& attacks,
                                  std::vector<std::string>* notes)
 {
     const int n = (int) beats.size();
@@ -84,7 +85,7 @@ std::vector<double> smoothBeats (const std::vector<double>& beats, const std::ve
 
     auto S = beats;
     std::vector<bool> snapped;
-    detail::snapToOnsets (S, mono, sampleRate, &snapped, 0.015);
+    attacks.snap (S, &snapped, 0.015);
     snapped.resize ((size_t) n, false);
 
     std::vector<double> A ((size_t) n, 0.0), B;

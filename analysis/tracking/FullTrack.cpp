@@ -1,6 +1,7 @@
 #include "analysis/tracking/FullTrack.h"
 
 #include "analysis/tracking/AttackAlignment.h"
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/BarPlacement.h"
 #include "analysis/tracking/BeatFollowing.h"
 #include "analysis/tracking/BeatSmoothing.h"
@@ -19,7 +20,7 @@
 namespace tc
 {
 
-Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames& frames)
+Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
 {
     using namespace detail;
 
@@ -34,7 +35,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
 
     // 2. Carry the main grid through stray stretches.
     if (beats.size() >= 48)
-        beats = carryMainGrid (beats, mono, sampleRate, notes);
+        beats = carryMainGrid (beats, attacks, notes);
 
     // 3. Recount between steady sides.
     Spans spans;
@@ -48,11 +49,11 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
         std::vector<std::string> mendNotes;
         const auto mended = mendBothWays (beats, peaks, frames.beat, frames.downbeat,
                                           meterOf (beats, frames.downbeat, nullptr), spans, mendNotes);
-        beats = clockVeto (beats, mended, mono, sampleRate, mendNotes, notes);
+        beats = clockVeto (beats, mended, attacks, mendNotes, notes);
     }
 
     // 5. Onto the attacks, with the machine-timing test.
-    const auto path = onTheAttacks (beats, mono, sampleRate, notes);
+    const auto path = onTheAttacks (beats, attacks, notes);
     beats = path.beats;
     grid.straightStretches = path.pieces;
     grid.machineTimed = path.pieces > 0;
@@ -62,7 +63,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
     if (! grid.machineTimed)
     {
         const auto before = beats;
-        beats = smoothBeats (beats, mono, sampleRate, &notes);
+        beats = smoothBeats (beats, attacks, &notes);
         const bool smoothed = beats != before;
         beats = straightEdges (beats, frames.beat, &notes, smoothed);
         if (! path.text.empty())
@@ -76,7 +77,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
                                      60.0 / (beats[1] - beats[0])));
         else
             notes.push_back (format ("machine-timed: %d straight stretches through the attacks", grid.straightStretches));
-        grid.straightStretches += pastedHead (beats, mono, sampleRate, &notes, &headCount);
+        grid.straightStretches += pastedHead (beats, attacks, &notes, &headCount);
     }
 
     // 7. Early end.
@@ -98,9 +99,9 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
     // 9. Bar placement on a machine's clock; the tempo stays as fitted.
     if (grid.machineTimed)
     {
-        const bool decided = grid.beatsPerBar == 4 && halfBarMove (grid, mono, sampleRate);
+        const bool decided = grid.beatsPerBar == 4 && halfBarMove (grid, attacks.mono(), attacks.sampleRate());
         firstBeatRule (grid, decided);
-        headCarryBack (grid, mono, sampleRate);
+        headCarryBack (grid, attacks.mono(), attacks.sampleRate());
     }
 
     // 10. Stretches to check.

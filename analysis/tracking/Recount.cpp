@@ -180,14 +180,14 @@ std::vector<double> mendBothWays (const std::vector<double>& beats, const std::v
 }
 
 std::vector<double> clockVeto (const std::vector<double>& before, const std::vector<double>& mended,
-                               const std::vector<float>& mono, double sampleRate,
-                               const std::vector<std::string>& mendNotes, std::vector<std::string>& notes)
+                               const Attacks& attacks, const std::vector<std::string>& mendNotes,
+                               std::vector<std::string>& notes)
 {
     if (mendNotes.empty())
         return before;
 
     std::vector<std::string> scratch;
-    const auto path = onTheAttacks (before, mono, sampleRate, scratch);
+    const auto path = onTheAttacks (before, attacks, scratch);
     const bool onClock = path.pieces > 0 || path.carried;
 
     for (const auto& line : mendNotes)

@@ -9,6 +9,8 @@
 namespace tc::detail
 {
 
+class Attacks;
+
 /** Spreads stretches of uneven intervals evenly when both steady sides and the model's 1s
     agree on a count one away from the current one. Appends spans and notes. */
 std::vector<double> recountSteadySides (const std::vector<double>& beats, const std::vector<double>& peaks,
@@ -24,7 +26,7 @@ std::vector<double> mendBothWays (const std::vector<double>& beats, const std::v
 /** The mended beats unless the track runs on a clock (the attacks of the unmended beats
     decide); the mending notes go to notes either way, marked when unused. */
 std::vector<double> clockVeto (const std::vector<double>& before, const std::vector<double>& mended,
-                               const std::vector<float>& mono, double sampleRate,
-                               const std::vector<std::string>& mendNotes, std::vector<std::string>& notes);
+                               const Attacks& attacks, const std::vector<std::string>& mendNotes,
+                               std::vector<std::string>& notes);
 
 } // namespace tc::detail

@@ -1,9 +1,9 @@
 #include "analysis/tracking/VocalTracker.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/FirstWord.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
-#include "analysis/audio/Resampler.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "analysis/tracking/VocalDetail.h"
 
@@ -223,7 +223,7 @@ OneVote voteVocalOne (const std::vector<double>& beats, const std::vector<double
 namespace tc
 {
 
-Grid trackVocal (const std::vector<float>& mono, double sampleRate, const Frames& frames, double fileTempo)
+Grid trackVocal (const detail::Attacks& attacks, const Frames& frames, double fileTempo)
 {
     using detail::fold;
     using detail::format;
@@ -231,13 +231,14 @@ Grid trackVocal (const std::vector<float>& mono, double sampleRate, const Frames
     Grid grid;
     grid.kind = Grid::vocal;
 
+    const double sampleRate = attacks.sampleRate();
     const bool hasAudio = sampleRate > 0.0 && std::isfinite (sampleRate);
     Curves curves;
     curves.model = detail::logistic (frames.beat);
     if (hasAudio)
-        curves.onset = detail::onsetCurve (mono, sampleRate);
+        curves.onset = attacks.onsetCurve();
     const auto downbeat = detail::logistic (frames.downbeat);
-    const double duration = hasAudio ? (double) mono.size() / sampleRate : 0.0;
+    const double duration = hasAudio ? (double) attacks.mono().size() / sampleRate : 0.0;
 
     // One constant tempo: the candidates and their relatives, each fitted, folded and read
     // for how much the model hears on the beat rather than between.
@@ -358,7 +359,7 @@ Grid trackVocal (const std::vector<float>& mono, double sampleRate, const Frames
                                                 : ""));
 
     const auto barSums = detail::barScores (grid.beats, frames.downbeat, 4);
-    const auto x8 = resample (mono.data(), hasAudio ? (int) mono.size() : 0, sampleRate, 8000.0);
+    const auto x8 = hasAudio ? attacks.resampled (8000.0) : std::vector<float>();
     const auto voice = findFirstWord (x8, period);
     grid.firstWord = voice.firstWord;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <limits>
 
@@ -70,11 +71,13 @@ void logSpectrum (juce::dsp::FFT& fft, std::vector<float>& buffer, const float* 
     for (int k = 0; k < size; ++k)
         buffer[(size_t) k] = (float) (samples[k] * window[(size_t) k]);
     std::fill (buffer.begin() + size, buffer.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
+    fft.performRealOnlyForwardTransform (buffer.data(), true);
 
+    // The magnitudes performFrequencyOnlyForwardTransform would give, of the bins used only.
+    const auto* spectrum = reinterpret_cast<const std::complex<float>*> (buffer.data());
     out.resize ((size_t) bins);
     for (int k = 0; k < bins; ++k)
-        out[(size_t) k] = std::log (1.0 + 100.0 * (double) buffer[(size_t) k]);
+        out[(size_t) k] = std::log (1.0 + 100.0 * (double) std::abs (spectrum[k]));
 }
 
 double positiveFlux (const std::vector<double>& from, const std::vector<double>& to)

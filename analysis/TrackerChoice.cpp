@@ -90,48 +90,52 @@ bool hasLowEnd (double share) noexcept
     return ! (share < lowEndThreshold);
 }
 
-Grid afterVocal (Grid vocal, const Frames& frames, std::string* headline)
+const char* headline (Route route) noexcept
 {
-    const char* const vocalHeadline = "no low end: a vocal";
-    if (headline != nullptr)
-        *headline = vocalHeadline;
+    switch (route)
+    {
+        case Route::fullTrack: return "a full track";
+        case Route::vocal: return "no low end: a vocal";
+        case Route::followed: return "no low end and no drums: a song played without a click";
+    }
+    return "";
+}
 
+RoutedGrid afterVocal (Grid vocal, const Frames& frames)
+{
     if (vocal.steady && ! vocal.loose && vocal.beats.size() > 1)
-        return vocal;
+        return { std::move (vocal), Route::vocal };
 
     Grid followed = followPeaks (frames);
     if (! followed.steady)
-        return vocal;
+        return { std::move (vocal), Route::vocal };
 
     const char* reading = vocal.beats.size() < 2 ? "nothing" : vocal.steady ? "loose timing" : "a speech";
     followed.notes.insert (followed.notes.begin(), format ("the vocal reading: %s (%.2f BPM)", reading, vocal.tempo));
-    if (headline != nullptr)
-        *headline = "no low end and no drums: a song played without a click";
-    return followed;
+    return { std::move (followed), Route::followed };
+}
+
+RoutedGrid chooseTracker (const Attacks& attacks, const Frames& frames, const std::string& name)
+{
+    const double share = lowEndShare (attacks.mono(), attacks.sampleRate());
+
+    RoutedGrid routed;
+    if (hasLowEnd (share))
+        routed = { trackFull (attacks, frames), Route::fullTrack };
+    else
+        routed = afterVocal (trackVocal (attacks, frames, bpmFromName (name)), frames);
+
+    routed.grid.notes.insert (routed.grid.notes.begin(),
+                              format ("%s (%.2f%% of the energy below 120 Hz)", headline (routed.route), 100.0 * share));
+    return routed;
 }
 
 } // namespace detail
 
 Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name)
 {
-    const double share = detail::lowEndShare (mono, sampleRate);
     const detail::Attacks attacks (mono, sampleRate, resample);
-
-    Grid grid;
-    std::string headline;
-    if (detail::hasLowEnd (share))
-    {
-        grid = trackFull (attacks, frames);
-        headline = "a full track";
-    }
-    else
-    {
-        grid = detail::afterVocal (trackVocal (attacks, frames, bpmFromName (name)), frames, &headline);
-    }
-
-    grid.notes.insert (grid.notes.begin(),
-                       detail::format ("%s (%.2f%% of the energy below 120 Hz)", headline.c_str(), 100.0 * share));
-    return grid;
+    return detail::chooseTracker (attacks, frames, name).grid;
 }
 
 } // namespace tc

@@ -40,15 +40,15 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     // 3. Recount between steady sides.
     Spans spans;
     if (beats.size() >= 36)
-        beats = recountSteadySides (beats, peaks, frames.downbeat, meterOf (beats, frames.downbeat, nullptr), spans,
-                                    notes);
+        beats = recountSteadySides (beats, { peaks, frames.beat, frames.downbeat, meterOf (beats, frames.downbeat, nullptr) },
+                                    spans, notes);
 
     // 4. Phase mending both ways, unless the track's clock vetoes it.
     if (beats.size() >= 40 && peaks.size() >= 8)
     {
         std::vector<std::string> mendNotes;
-        const auto mended = mendBothWays (beats, peaks, frames.beat, frames.downbeat,
-                                          meterOf (beats, frames.downbeat, nullptr), spans, mendNotes);
+        const auto mended = mendBothWays (
+            beats, { peaks, frames.beat, frames.downbeat, meterOf (beats, frames.downbeat, nullptr) }, spans, mendNotes);
         beats = clockVeto (beats, mended, attacks, mendNotes, notes);
     }
 

@@ -48,8 +48,9 @@ TEST (RecountSteadySides, SpreadsAStretchTheSidesAndTheOnesCountOneBeatLonger)
     const ShortStretch track;
     detail::Spans spans;
     std::vector<std::string> notes;
-    const auto result = detail::recountSteadySides (track.beats, detail::pickPeaks (track.beatLogits),
-                                                    track.downbeatLogits, 4, spans, notes);
+    const auto peaks = detail::pickPeaks (track.beatLogits);
+    const auto result = detail::recountSteadySides (track.beats, { peaks, track.beatLogits, track.downbeatLogits, 4 },
+                                                    spans, notes);
     ASSERT_EQ (result.size(), track.grid.size());
     for (size_t i = 0; i < result.size(); ++i)
         EXPECT_NEAR (result[i], track.grid[i], 1e-9) << "beat " << i;
@@ -76,8 +77,9 @@ TEST (RecountSteadySides, LeavesTheStretchWhenTheOnesDisagreeOrTheListIsShort)
     {
         detail::Spans spans;
         std::vector<std::string> notes;
-        const auto result = detail::recountSteadySides (c.beats, detail::pickPeaks (c.track.beatLogits),
-                                                        c.track.downbeatLogits, 4, spans, notes);
+        const auto peaks = detail::pickPeaks (c.track.beatLogits);
+        const auto result = detail::recountSteadySides (
+            c.beats, { peaks, c.track.beatLogits, c.track.downbeatLogits, 4 }, spans, notes);
         EXPECT_EQ (result, c.beats) << c.name;
         EXPECT_TRUE (notes.empty()) << c.name;
     }
@@ -123,8 +125,9 @@ TEST (MendBothWays, MendsOnlyTheLaterOfTwoOverlappingRuns)
     const OverlappingRuns track;
     detail::Spans spans;
     std::vector<std::string> notes;
-    const auto result = detail::mendBothWays (track.beats, detail::pickPeaks (track.beatLogits), track.beatLogits,
-                                              track.downbeatLogits, 4, spans, notes);
+    const auto peaks = detail::pickPeaks (track.beatLogits);
+    const auto result = detail::mendBothWays (track.beats, { peaks, track.beatLogits, track.downbeatLogits, 4 }, spans,
+                                              notes);
 
     for (size_t i = 1; i < result.size(); ++i)
         EXPECT_LT (result[i - 1], result[i]) << "beat " << i;

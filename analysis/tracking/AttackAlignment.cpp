@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace tc::detail
 {
@@ -22,7 +23,12 @@ constexpr int driftParts = 6;
 constexpr size_t minPartLags = 8;
 constexpr double minDrift = 0.01, driftStepSlack = 0.002;
 
-constexpr size_t minMendBeats = 64, minMendSnapped = 32;
+// The carried line: at least 64 beats, 32 of them snapped; a first period over 16 beats,
+// then fits on the snapped beats ever closer to the line, which must hold them within
+// 5 ms. A snapped beat within 15 ms is on it; 4 or more beats 25 ms off it are a lost
+// stretch, joined to one 4 beats away; the offset there comes from the on-line beats
+// within 32 of either side.
+constexpr size_t minMendBeats = 64, minMendSnapped = 32, slopeSpan = 16;
 constexpr double mendTolerances[] = { 0.05, 0.03, 0.015, 0.015 };
 constexpr double maxMendSpread = 0.005, onLineTolerance = 0.015, lostTolerance = 0.025;
 constexpr int minLostRun = 4, joinGap = 4, anchorReach = 32;
@@ -209,12 +215,19 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const Attacks& attack
     return path;
 }
 
-std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const Attacks& attacks)
+namespace
+{
+/** The clock through the snapped beats: beat index to time. */
+struct Clock
+{
+    Line line;
+    size_t snappedCount = 0;
+};
+
+// A line through the snapped beats, tightened round by round, when they hold one closely.
+std::optional<Clock> clockOfSnapped (const std::vector<double>& beats, const std::vector<bool>& snapped)
 {
     const size_t n = beats.size();
-    if (n < minMendBeats || snapped.size() != n)
-        return {};
-
     std::vector<double> xs, ys;
     for (size_t i = 0; i < n; ++i)
         if (snapped[i])
@@ -224,11 +237,13 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
         }
     const size_t snappedCount = xs.size();
     if (snappedCount < minMendSnapped)
-        return {};
+        return std::nullopt;
 
+    // A first guess that stray beats cannot pull: the median period over 16 beats, and the
+    // median offset of the snapped beats against it.
     std::vector<double> values;
-    for (size_t i = 16; i < n; ++i)
-        values.push_back ((beats[i] - beats[i - 16]) / 16.0);
+    for (size_t i = slopeSpan; i < n; ++i)
+        values.push_back ((beats[i] - beats[i - slopeSpan]) / (double) slopeSpan);
     Line line;
     line.slope = median (values);
     values.clear();
@@ -248,82 +263,101 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
                 ky.push_back (ys[i]);
             }
         if (kx.size() < minMendSnapped)
-            return {};
+            return std::nullopt;
         line = fitLine (kx, ky);
     }
 
     std::vector<double> lastResiduals;
     for (size_t i = 0; i < kx.size(); ++i)
         lastResiduals.push_back (ky[i] - line.at (kx[i]));
-    const double per = line.slope, off = line.offset;
-    if (per <= 0.0 || robustSpread (lastResiduals) > maxMendSpread)
-        return {};
+    if (line.slope <= 0.0 || robustSpread (lastResiduals) > maxMendSpread)
+        return std::nullopt;
+    return Clock { line, snappedCount };
+}
 
-    std::vector<double> k (n), r (n);
-    std::vector<bool> onLine (n);
+/** Every beat against the clock: its nearest clock position, how far off it is, and
+    whether it is a snapped beat on the line. */
+struct AgainstClock
+{
+    std::vector<double> position, residual;
+    std::vector<bool> onLine;
     size_t onCount = 0;
+};
+
+AgainstClock againstClock (const std::vector<double>& beats, const std::vector<bool>& snapped, const Line& clock)
+{
+    const size_t n = beats.size();
+    const double period = clock.slope, offset = clock.offset;
+    AgainstClock placed { std::vector<double> (n), std::vector<double> (n), std::vector<bool> (n), 0 };
     for (size_t i = 0; i < n; ++i)
     {
-        k[i] = std::floor ((beats[i] - off) / per + 0.5);
-        r[i] = beats[i] - (k[i] * per + off);
-        onLine[i] = snapped[i] && std::abs (r[i]) <= onLineTolerance;
-        onCount += onLine[i] ? 1 : 0;
+        placed.position[i] = std::floor ((beats[i] - offset) / period + 0.5);
+        placed.residual[i] = beats[i] - (placed.position[i] * period + offset);
+        placed.onLine[i] = snapped[i] && std::abs (placed.residual[i]) <= onLineTolerance;
+        placed.onCount += placed.onLine[i] ? 1 : 0;
     }
-    if (2 * onCount < snappedCount)
-        return {};
+    return placed;
+}
 
-    std::vector<Mend> mends;
-    size_t reached = 0;
-    for (const Run& lost : lostStretches (r))
-    {
-        if (lost.from < reached)
-            continue;
+// The clock's times across a lost stretch, from the beat after the last on-line beat
+// before it to the one before the first on-line beat after it, at the offset the on-line
+// beats around it keep. Empty when the stretch was reached already or the old beats hit
+// clearly more attacks.
+std::optional<Mend> carriedAcross (const Run& lost, size_t& reached, const std::vector<double>& beats,
+                                   const AgainstClock& placed, const Line& clock, const Attacks& attacks)
+{
+    const size_t n = beats.size();
+    const double period = clock.slope, offset = clock.offset;
+    if (lost.from < reached)
+        return std::nullopt;
 
-        size_t left = reached;
-        for (size_t p = lost.from; p > reached; --p)
-            if (onLine[p - 1])
-            {
-                left = p;
-                break;
-            }
+    size_t left = reached;
+    for (size_t p = lost.from; p > reached; --p)
+        if (placed.onLine[p - 1])
+        {
+            left = p;
+            break;
+        }
 
-        size_t end = lost.to;
-        while (end < n && ! onLine[end])
-            ++end;
+    size_t end = lost.to;
+    while (end < n && ! placed.onLine[end])
+        ++end;
 
-        std::vector<double> anchors;
-        for (size_t i = left >= (size_t) anchorReach ? left - anchorReach : 0; i < left; ++i)
-            if (onLine[i])
-                anchors.push_back (r[i]);
-        for (size_t i = end; i < std::min (end + anchorReach, n); ++i)
-            if (onLine[i])
-                anchors.push_back (r[i]);
-        const double localOffset = median (std::move (anchors));
+    std::vector<double> anchors;
+    for (size_t i = left >= (size_t) anchorReach ? left - anchorReach : 0; i < left; ++i)
+        if (placed.onLine[i])
+            anchors.push_back (placed.residual[i]);
+    for (size_t i = end; i < std::min (end + anchorReach, n); ++i)
+        if (placed.onLine[i])
+            anchors.push_back (placed.residual[i]);
+    const double localOffset = median (std::move (anchors));
 
-        const double firstK = left > 0 ? k[left - 1] + 1.0 : std::ceil ((beats[0] - per / 2.0 - off) / per);
-        const double lastK = end < n ? k[end] - 1.0 : std::floor ((beats[n - 1] + per / 2.0 - off) / per);
-        reached = end;
+    const double firstPosition = left > 0 ? placed.position[left - 1] + 1.0
+                                          : std::ceil ((beats[0] - period / 2.0 - offset) / period);
+    const double lastPosition = end < n ? placed.position[end] - 1.0
+                                        : std::floor ((beats[n - 1] + period / 2.0 - offset) / period);
+    reached = end;
 
-        std::vector<double> times;
-        for (double kk = firstK; kk <= lastK; kk += 1.0)
-            times.push_back (per * kk + off + localOffset);
-        if (times.size() < 2)
-            continue;
+    std::vector<double> times;
+    for (double position = firstPosition; position <= lastPosition; position += 1.0)
+        times.push_back (period * position + offset + localOffset);
+    if (times.size() < 2)
+        return std::nullopt;
 
-        const int hitsNew = gridHits (times, attacks);
-        const int hitsOld = gridHits (std::vector<double> (beats.begin() + (std::ptrdiff_t) left, beats.begin() + (std::ptrdiff_t) end),
-                                      attacks);
-        const int gap = hitsOld - hitsNew;
-        // A sign test: the old beats win only when they hit clearly more attacks.
-        if (hitsOld > hitsNew && gap * gap > 4 * (hitsOld + hitsNew))
-            continue;
+    const int hitsNew = gridHits (times, attacks);
+    const int hitsOld = gridHits (std::vector<double> (beats.begin() + (std::ptrdiff_t) left,
+                                                       beats.begin() + (std::ptrdiff_t) end),
+                                  attacks);
+    const int gap = hitsOld - hitsNew;
+    // A sign test: the old beats win only when they hit clearly more attacks.
+    if (hitsOld > hitsNew && gap * gap > 4 * (hitsOld + hitsNew))
+        return std::nullopt;
 
-        mends.push_back ({ (int) left, (int) end, std::move (times) });
-    }
+    return Mend { (int) left, (int) end, std::move (times) };
+}
 
-    if (mends.empty())
-        return mends;
-
+void applyMends (std::vector<double>& beats, std::vector<bool>& snapped, const std::vector<Mend>& mends)
+{
     std::vector<double> newBeats;
     std::vector<bool> newFlags;
     size_t from = 0;
@@ -339,6 +373,31 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
     newFlags.insert (newFlags.end(), snapped.begin() + (std::ptrdiff_t) from, snapped.end());
     beats = std::move (newBeats);
     snapped = std::move (newFlags);
+}
+} // namespace
+
+std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const Attacks& attacks)
+{
+    if (beats.size() < minMendBeats || snapped.size() != beats.size())
+        return {};
+
+    const auto clock = clockOfSnapped (beats, snapped);
+    if (! clock)
+        return {};
+
+    const AgainstClock placed = againstClock (beats, snapped, clock->line);
+    // Most snapped beats must sit on the clock for it to speak for the lost ones.
+    if (2 * placed.onCount < clock->snappedCount)
+        return {};
+
+    std::vector<Mend> mends;
+    size_t reached = 0;
+    for (const Run& lost : lostStretches (placed.residual))
+        if (auto mend = carriedAcross (lost, reached, beats, placed, clock->line, attacks))
+            mends.push_back (std::move (*mend));
+
+    if (! mends.empty())
+        applyMends (beats, snapped, mends);
     return mends;
 }
 

@@ -18,6 +18,26 @@ namespace tc
 {
 namespace
 {
+// The pasted head: from 256 beats; the main offset of the snapped beats from 64 on (16
+// of them at least); head attacks up to a limit of an eighth of the beats (at most 64)
+// plus 23, kept when within 6 ms of the median of their neighbours within 4 beats (12 of
+// them at least); segments of 6 or more at a cost of 0.0003 each. A segment within 5 ms
+// is the main grid; a head piece must lie 15 ms off, spread within 3 ms, and hold 60 % of
+// the beats it spans.
+constexpr int minHeadBeats = 256, mainFrom = 64, headLimit = 64, headReach = 23, neighbourReach = 4;
+constexpr size_t minMainOffsets = 16, minKeptHead = 12;
+constexpr double headWindow = 0.05, maxNeighbourOff = 0.006;
+constexpr int minSegment = 6;
+constexpr double segmentCost = 0.0003, onMainGrid = 0.005, minHeadShift = 0.015, maxHeadSpread = 0.003,
+                 minHeadShare = 0.6;
+
+// Arrangement changes: band levels below 150 Hz, to 2 kHz and above, over frames of 2048
+// samples (4096 above 50 kHz) at half overlap; changes between the 8 intervals before and
+// after a position, at most 12 of them, 8 apart.
+constexpr double lowBand = 150.0, highBand = 2000.0, highRate = 50000.0, levelScale = 1000.0;
+constexpr int changeSide = 8;
+constexpr size_t mostChanges = 12;
+
 struct Move
 {
     int first = 0;
@@ -42,11 +62,11 @@ std::vector<std::pair<int, int>> segments (const std::vector<double>& x, std::ve
     std::vector<double> best ((size_t) m + 1, infinity);
     std::vector<int> from ((size_t) m + 1, 0);
     best[0] = 0.0;
-    for (int i = 6; i <= m; ++i)
-        for (int j = 0; j <= i - 6; ++j)
+    for (int i = minSegment; i <= m; ++i)
+        for (int j = 0; j <= i - minSegment; ++j)
         {
             const double sum = S1[(size_t) i] - S1[(size_t) j];
-            const double cost = best[(size_t) j] + (S2[(size_t) i] - S2[(size_t) j]) - sum * sum / (i - j) + 0.0003;
+            const double cost = best[(size_t) j] + (S2[(size_t) i] - S2[(size_t) j]) - sum * sum / (i - j) + segmentCost;
             if (cost < best[(size_t) i])
             {
                 best[(size_t) i] = cost;
@@ -67,30 +87,30 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
     if (count != nullptr)
         *count = 0;
     const int n = (int) beats.size();
-    if (n < 256)
+    if (n < minHeadBeats)
         return 0;
 
-    auto S = beats;
+    auto onsets = beats;
     std::vector<bool> snapped;
-    attacks.snap (S, &snapped, 0.05);
+    attacks.snap (onsets, &snapped, headWindow);
     snapped.resize ((size_t) n, false);
 
     std::vector<double> offsets;
-    for (int k = 64; k <= n - 65; ++k)
+    for (int k = mainFrom; k <= n - mainFrom - 1; ++k)
         if (snapped[(size_t) k])
-            offsets.push_back (S[(size_t) k] - beats[(size_t) k]);
-    if (offsets.size() < 16)
+            offsets.push_back (onsets[(size_t) k] - beats[(size_t) k]);
+    if (offsets.size() < minMainOffsets)
         return 0;
-    const double M0 = detail::median (offsets);
+    const double mainOffset = detail::median (offsets);
 
-    const int lim = std::min (n / 8, 64);
+    const int limit = std::min (n / 8, headLimit);
     std::vector<int> index;
     std::vector<double> x;
-    for (int k = 0; k <= lim + 23 && k < n; ++k)
+    for (int k = 0; k <= limit + headReach && k < n; ++k)
         if (snapped[(size_t) k])
         {
             index.push_back (k);
-            x.push_back (S[(size_t) k] - beats[(size_t) k] - M0);
+            x.push_back (onsets[(size_t) k] - beats[(size_t) k] - mainOffset);
         }
 
     std::vector<int> keptIndex;
@@ -99,15 +119,15 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
     {
         std::vector<double> near;
         for (size_t j = 0; j < x.size(); ++j)
-            if (std::abs (index[j] - index[c]) <= 4)
+            if (std::abs (index[j] - index[c]) <= neighbourReach)
                 near.push_back (x[j]);
-        if (std::abs (x[c] - detail::median (near)) <= 0.006)
+        if (std::abs (x[c] - detail::median (near)) <= maxNeighbourOff)
         {
             keptIndex.push_back (index[c]);
             kept.push_back (x[c]);
         }
     }
-    if (kept.size() < 12)
+    if (kept.size() < minKeptHead)
         return 0;
 
     std::vector<double> S1;
@@ -118,15 +138,15 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
     for (const auto& [a, b] : parts)
     {
         const double mean = (S1[(size_t) b] - S1[(size_t) a]) / (b - a);
-        if (std::abs (mean) <= 0.005)
+        if (std::abs (mean) <= onMainGrid)
         {
             reachedMain = true;
             break;
         }
         const std::vector<double> piece (kept.begin() + a, kept.begin() + b);
         const int firstIndex = keptIndex[(size_t) a], lastIndex = keptIndex[(size_t) b - 1];
-        if (lastIndex >= lim || std::abs (mean) < 0.015 || detail::robustSpread (piece) > 0.003
-            || b - a < 0.6 * (lastIndex - firstIndex + 1))
+        if (lastIndex >= limit || std::abs (mean) < minHeadShift || detail::robustSpread (piece) > maxHeadSpread
+            || b - a < minHeadShare * (lastIndex - firstIndex + 1))
             return 0;
         moves.push_back ({ a, b, mean });
     }
@@ -157,7 +177,7 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
 std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate)
 {
     const int n = (int) beats.size();
-    const int order = sampleRate > 50000.0 ? 12 : 11;
+    const int order = sampleRate > highRate ? 12 : 11;
     const int N = 1 << order, hop = N / 2;
     // Signed, so audio shorter than one frame gives no frames rather than a huge count.
     const int64_t T = ((int64_t) mono.size() - N) / hop;
@@ -173,8 +193,8 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
         G += w * w;
     }
 
-    const int lowBin = (int) std::floor (150.0 * N / sampleRate);
-    const int highBin = (int) std::floor (2000.0 * N / sampleRate);
+    const int lowBin = (int) std::floor (lowBand * N / sampleRate);
+    const int highBin = (int) std::floor (highBand * N / sampleRate);
 
     juce::dsp::FFT fft (order);
     std::vector<float> data ((size_t) N * 2);
@@ -199,7 +219,7 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
     }
 
     const int m = n - 1;
-    const double scale = 1000.0 * 2.0 / (G * N);
+    const double scale = levelScale * 2.0 / (G * N);
     std::vector<std::array<double, 3>> features ((size_t) m);
     for (int i = 0; i < m; ++i)
     {
@@ -221,20 +241,20 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
             features[(size_t) i][(size_t) b] = std::log1p (scale * sums[(size_t) b] / frames);
     }
 
-    if (m < 17)
+    if (m < 2 * changeSide + 1)
         return {};
 
     std::vector<double> score ((size_t) m, 0.0);
-    for (int c = 8; c <= m - 9; ++c)
+    for (int c = changeSide; c <= m - changeSide - 1; ++c)
         for (int b = 0; b < 3; ++b)
         {
             double after = 0.0, before = 0.0;
-            for (int k = 0; k < 8; ++k)
+            for (int k = 0; k < changeSide; ++k)
             {
                 after += features[(size_t) (c + k)][(size_t) b];
-                before += features[(size_t) (c - 8 + k)][(size_t) b];
+                before += features[(size_t) (c - changeSide + k)][(size_t) b];
             }
-            score[(size_t) c] += std::abs (after / 8.0 - before / 8.0);
+            score[(size_t) c] += std::abs (after / changeSide - before / changeSide);
         }
 
     std::vector<int> order2 ((size_t) m);
@@ -245,9 +265,9 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
     std::vector<int> picked;
     for (auto c : order2)
     {
-        if (! (score[(size_t) c] > 0.0) || picked.size() >= 12)
+        if (! (score[(size_t) c] > 0.0) || picked.size() >= mostChanges)
             break;
-        if (std::any_of (picked.begin(), picked.end(), [c] (int p) { return std::abs (p - c) <= 8; }))
+        if (std::any_of (picked.begin(), picked.end(), [c] (int p) { return std::abs (p - c) <= changeSide; }))
             continue;
         picked.push_back (c);
     }
@@ -256,6 +276,18 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
 
 namespace detail
 {
+namespace
+{
+// Half a bar: 6 changes there, twice those on the 1 and 2 more, more than on either
+// quarter. The 1 confirmed: 6 changes on it, twice those elsewhere and 2 more.
+constexpr int minChanges = 6, changeLead = 2;
+// A file that starts within 50 ms of a beat starts on it; unless the vote is 80 % sure of
+// another 1, that beat is the 1, with a share of 75 %.
+constexpr double startsOnBeat = 0.05, sureVote = 0.8, firstBeatShare = 0.75;
+// Where the music starts: the first 10 ms block louder than -50 dB, and in it the first
+// sample above -50 dB (10^-2.5); a beat carried back to it lands within 50 ms.
+constexpr double blockSeconds = 0.01, loudBlock = 1e-5, loudSample = 0.0031622776601683794, startTolerance = 0.05;
+} // namespace
 
 bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
 {
@@ -270,7 +302,7 @@ bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
     const int onOne = counts[one], q1 = counts[(one + 1) % 4], half = counts[(one + 2) % 4], q3 = counts[(one + 3) % 4];
     const int total = std::max ((int) changes.size(), 1);
 
-    if (half >= 6 && half >= 2 * onOne + 2 && half > std::max (q1, q3))
+    if (half >= minChanges && half >= 2 * onOne + changeLead && half > std::max (q1, q3))
     {
         grid.one = (grid.one + 2) % 4;
         grid.oneShare = (double) half / total;
@@ -278,7 +310,7 @@ bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
                                       half, total, onOne));
         return true;
     }
-    if (onOne >= 6 && onOne >= 2 * std::max ({ q1, half, q3 }) + 2)
+    if (onOne >= minChanges && onOne >= 2 * std::max ({ q1, half, q3 }) + changeLead)
     {
         grid.oneShare = std::max (grid.oneShare, (double) onOne / total);
         return true;
@@ -295,33 +327,33 @@ bool halfBarMove (Grid& grid, const std::vector<float>& mono, double sampleRate)
 
 void firstBeatRule (Grid& grid, bool decided)
 {
-    if (grid.beats.empty() || std::abs (grid.beats[0]) > 0.05)
+    if (grid.beats.empty() || std::abs (grid.beats[0]) > startsOnBeat)
         return;
     if (grid.one == 0)
     {
-        grid.oneShare = std::max (grid.oneShare, 0.75);
+        grid.oneShare = std::max (grid.oneShare, firstBeatShare);
     }
-    else if (grid.oneShare < 0.8 && ! decided)
+    else if (grid.oneShare < sureVote && ! decided)
     {
         grid.notes.push_back (format ("the 1 on the first beat (the file starts on it; the model %.0f%% for beat %d)",
                                       grid.oneShare * 100.0, grid.one + 1));
         grid.one = 0;
-        grid.oneShare = 0.75;
+        grid.oneShare = firstBeatShare;
     }
 }
 
 double musicStart (const std::vector<float>& mono, double sampleRate)
 {
-    const auto w = (size_t) std::max ((int64_t) std::floor (0.01 * sampleRate + 0.5), (int64_t) 1);
+    const auto w = (size_t) std::max ((int64_t) std::floor (blockSeconds * sampleRate + 0.5), (int64_t) 1);
     for (size_t start = 0; start + w <= mono.size(); start += w)
     {
         double energy = 0.0;
         for (size_t i = start; i < start + w; ++i)
             energy += (double) mono[i] * mono[i];
-        if (energy / (double) w <= 1e-5)
+        if (energy / (double) w <= loudBlock)
             continue;
         for (size_t i = start; i < start + w; ++i)
-            if (std::abs (mono[i]) > 0.0031622776601683794)
+            if (std::abs (mono[i]) > loudSample)
                 return (double) i / sampleRate;
     }
     return 0.0;
@@ -337,7 +369,7 @@ void headCarryBack (Grid& grid, const std::vector<float>& mono, double sampleRat
         return;
 
     const double s = musicStart (mono, sampleRate);
-    const auto k = (int) std::floor ((beats[0] - (s - 0.05)) / P0);
+    const auto k = (int) std::floor ((beats[0] - (s - startTolerance)) / P0);
     const int perBar = grid.beatsPerBar;
     if (k < 1 || k > perBar)
         return;
@@ -348,7 +380,7 @@ void headCarryBack (Grid& grid, const std::vector<float>& mono, double sampleRat
     candidate.insert (candidate.end(), beats.begin(), beats.end());
 
     const int e = grid.one + k - perBar;
-    if (e >= 0 && std::abs (candidate[(size_t) e] - s) > 0.05)
+    if (e >= 0 && std::abs (candidate[(size_t) e] - s) > startTolerance)
         return;
 
     const bool earlierOne = grid.one + k >= perBar;

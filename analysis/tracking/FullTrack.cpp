@@ -19,6 +19,16 @@
 
 namespace tc
 {
+namespace
+{
+// Fewer than 8 peaks or beats are no beat to follow or to keep.
+constexpr size_t minPeaks = 8, minBeats = 8;
+// The follower lets its period drift 20 % from the median gap.
+constexpr double followTolerance = 0.2;
+// Each stage needs room for the steady stretches it compares: the carry 48 beats, the
+// recount 36, the phase mending 40.
+constexpr size_t minCarryBeats = 48, minRecountBeats = 36, minMendBeats = 40;
+} // namespace
 
 Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
 {
@@ -31,20 +41,20 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
 
     // 1. Follow the model's peaks.
     const auto peaks = pickPeaks (frames.beat);
-    beats = peaks.size() < 8 ? peaks : follow (peaks, frames.beat, notes, 0.2);
+    beats = peaks.size() < minPeaks ? peaks : follow (peaks, frames.beat, notes, followTolerance);
 
     // 2. Carry the main grid through stray stretches.
-    if (beats.size() >= 48)
+    if (beats.size() >= minCarryBeats)
         beats = carryMainGrid (beats, attacks, notes);
 
     // 3. Recount between steady sides.
     Spans spans;
-    if (beats.size() >= 36)
+    if (beats.size() >= minRecountBeats)
         beats = recountSteadySides (beats, { peaks, frames.beat, frames.downbeat, meterOf (beats, frames.downbeat, nullptr) },
                                     spans, notes);
 
     // 4. Phase mending both ways, unless the track's clock vetoes it.
-    if (beats.size() >= 40 && peaks.size() >= 8)
+    if (beats.size() >= minMendBeats && peaks.size() >= minPeaks)
     {
         std::vector<std::string> mendNotes;
         const auto mended = mendBothWays (
@@ -81,7 +91,7 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     }
 
     // 7. Early end.
-    if (beats.size() < 8)
+    if (beats.size() < minBeats)
     {
         notes.push_back ("too few beats found");
         grid.steady = false;

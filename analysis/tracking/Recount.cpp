@@ -30,6 +30,8 @@ constexpr double maxSideSpread = 0.02, samePeriod = 0.03;
 // the stretch within 3 % of the sides' period; the 1 of each side read over 32 beats.
 constexpr double maxMiss = 0.25, missLead = 0.5, maxSpanOff = 0.03;
 constexpr int oneReach = 32;
+// The phase mending reads 16 steady beats either side of a stretch, and follows 8 peaks.
+constexpr size_t minMendBeats = 40, minMendPeaks = 8;
 
 std::vector<bool> insideSpans (const std::vector<double>& beats, const Spans& spans)
 {
@@ -240,7 +242,7 @@ std::vector<double> recountSteadySides (const std::vector<double>& beats, const 
 std::vector<double> mendBothWays (const std::vector<double>& beats, const ModelBeats& model, Spans& spans,
                                   std::vector<std::string>& mendNotes)
 {
-    if (beats.size() < 40 || model.peaks.size() < 8)
+    if (beats.size() < minMendBeats || model.peaks.size() < minMendPeaks)
         return beats;
 
     const auto strengths = peakStrengths (model.peaks, model.beatLogits);

@@ -24,7 +24,15 @@ namespace
 constexpr int fftOrder = 13;
 constexpr int frameLength = 1 << fftOrder;
 constexpr int hop = 4096;
+// A kick or a bass puts at least 1 % of the energy below 120 Hz; a voice, a piano or a
+// guitar on its own hardly any.
 constexpr double lowEndThreshold = 0.01;
+// The share is read from 20 Hz (under it is rumble) to 16 kHz, below 120 Hz.
+constexpr double lowestHz = 20.0, lowEndHz = 120.0, highestHz = 16000.0;
+// The quietest 30 % of the frames (pauses, fades) do not vote.
+constexpr double quietShare = 0.3;
+// Up to 4000 hops are read one by one; longer files are sampled down to about 4000.
+constexpr int64_t mostFrames = 4000, sampledFrom = mostFrames * hop;
 
 int binAt (double hz, double sampleRate) { return (int) std::ceil (hz * frameLength / sampleRate); }
 } // namespace
@@ -37,15 +45,15 @@ double lowEndShare (const std::vector<float>& mono, double sampleRate)
 
     // Long files are sampled: the stride keeps them near 4000 frames.
     const int64_t hops = (n - frameLength) / hop;
-    const int64_t stride = n - frameLength < 16384000 ? 1 : (hops + 1) / 4000 + 1;
+    const int64_t stride = n - frameLength < sampledFrom ? 1 : (hops + 1) / mostFrames + 1;
 
     std::vector<double> window (frameLength);
     for (int k = 0; k < frameLength; ++k)
         window[(size_t) k] = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (frameLength - 1));
 
-    const int a = binAt (20.0, sampleRate);
-    const int b = binAt (120.0, sampleRate);
-    const int c = std::min (binAt (16000.0, sampleRate), frameLength / 2);
+    const int a = binAt (lowestHz, sampleRate);
+    const int b = binAt (lowEndHz, sampleRate);
+    const int c = std::min (binAt (highestHz, sampleRate), frameLength / 2);
 
     juce::dsp::FFT fft (fftOrder);
     std::vector<float> buffer (2 * frameLength);
@@ -77,7 +85,7 @@ double lowEndShare (const std::vector<float>& mono, double sampleRate)
         return 0.0;
 
     // Quiet frames (pauses, fades) would pull the share towards whatever hiss they hold.
-    const double quiet = quantile (totals, 0.3);
+    const double quiet = quantile (totals, quietShare);
     std::vector<double> loud;
     for (size_t i = 0; i < totals.size(); ++i)
         if (totals[i] > quiet)

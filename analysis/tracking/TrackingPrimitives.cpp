@@ -63,15 +63,30 @@ std::vector<double> symmetricHann (int size)
     return w;
 }
 
-// Log-compressed magnitudes of one windowed frame; bins 0..bins-1.
-void logSpectrum (juce::dsp::FFT& fft, std::vector<float>& buffer, const float* samples,
-                  const std::vector<double>& window, int bins, std::vector<double>& out)
+/** A windowed transform of one frame size: the FFT, its symmetric Hann window and a
+    buffer, made once for many frames. */
+struct FrameTransform
 {
+    explicit FrameTransform (int order)
+        : fft (order), hann (symmetricHann (1 << order)), buffer ((size_t) (2 << order))
+    {
+    }
+
+    juce::dsp::FFT fft;
+    const std::vector<double> hann;
+    std::vector<float> buffer;
+};
+
+// Log-compressed magnitudes of one windowed frame; bins 0..bins-1.
+void logSpectrum (FrameTransform& transform, const float* samples, int bins, std::vector<double>& out)
+{
+    auto& buffer = transform.buffer;
+    const auto& window = transform.hann;
     const int size = (int) window.size();
     for (int k = 0; k < size; ++k)
         buffer[(size_t) k] = (float) (samples[k] * window[(size_t) k]);
     std::fill (buffer.begin() + size, buffer.end(), 0.0f);
-    fft.performRealOnlyForwardTransform (buffer.data(), true);
+    transform.fft.performRealOnlyForwardTransform (buffer.data(), true);
 
     // The magnitudes performFrequencyOnlyForwardTransform would give, of the bins used only.
     const auto* spectrum = reinterpret_cast<const std::complex<float>*> (buffer.data());
@@ -94,11 +109,9 @@ bool canSnap (double sampleRate, double window) noexcept
     return sampleRate > 0.0 && std::isfinite (sampleRate) && window >= 0.0 && std::isfinite (window);
 }
 
-struct AttackSearch::Transform
+struct AttackSearch::Transform : FrameTransform
 {
-    juce::dsp::FFT fft { snapOrder };
-    const std::vector<double> hann = symmetricHann (snapSize);
-    std::vector<float> buffer = std::vector<float> (2 * snapSize);
+    Transform() : FrameTransform (snapOrder) {}
 };
 
 namespace
@@ -139,8 +152,7 @@ std::optional<double> AttackSearch::attackNear (double t, double window)
 
     spectra.resize ((size_t) v + 1);
     for (int j = 0; j <= v; ++j)
-        logSpectrum (transform->fft, transform->buffer, audio.data() + (a - snapSize + (int64_t) snapHop * j),
-                     transform->hann, bins, spectra[(size_t) j]);
+        logSpectrum (*transform, audio.data() + (a - snapSize + (int64_t) snapHop * j), bins, spectra[(size_t) j]);
 
     flux.resize ((size_t) v);
     for (int j = 0; j < v; ++j)
@@ -230,15 +242,13 @@ std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRa
         return {};
 
     const auto m = (size_t) ((total - onsetSize) / onsetHop + 1);
-    const std::vector<double> hann = symmetricHann (onsetSize);
-    juce::dsp::FFT fft (onsetOrder);
-    std::vector<float> buffer (2 * onsetSize);
+    FrameTransform transform (onsetOrder);
     std::vector<double> previous, current;
 
     std::vector<double> u (m, 0.0);
     for (size_t i = 0; i < m; ++i)
     {
-        logSpectrum (fft, buffer, x.data() + (int64_t) i * onsetHop, hann, onsetSize / 2 + 1, current);
+        logSpectrum (transform, x.data() + (int64_t) i * onsetHop, onsetSize / 2 + 1, current);
         if (i > 0)
             u[i] = positiveFlux (previous, current);
         std::swap (previous, current);

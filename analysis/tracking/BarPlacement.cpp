@@ -82,14 +82,22 @@ std::vector<std::pair<int, int>> segments (const std::vector<double>& x, std::ve
 }
 } // namespace
 
-int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std::vector<std::string>* notes, int* count)
+namespace
 {
-    if (count != nullptr)
-        *count = 0;
-    const int n = (int) beats.size();
-    if (n < minHeadBeats)
-        return 0;
+/** The head's attacks that agree with their neighbours: beat indices and offsets against
+    the main grid's. */
+struct HeadAttacks
+{
+    std::vector<int> index;
+    std::vector<double> offset;
+};
 
+// The head's snapped beats (up to limit + 23) with their offsets against the main offset,
+// kept where they agree with the median of their neighbours; none when the main offset
+// cannot be read.
+HeadAttacks headAttacks (const std::vector<double>& beats, const detail::Attacks& attacks, int limit)
+{
+    const int n = (int) beats.size();
     auto onsets = beats;
     std::vector<bool> snapped;
     attacks.snap (onsets, &snapped, headWindow);
@@ -100,10 +108,9 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
         if (snapped[(size_t) k])
             offsets.push_back (onsets[(size_t) k] - beats[(size_t) k]);
     if (offsets.size() < minMainOffsets)
-        return 0;
+        return {};
     const double mainOffset = detail::median (offsets);
 
-    const int limit = std::min (n / 8, headLimit);
     std::vector<int> index;
     std::vector<double> x;
     for (int k = 0; k <= limit + headReach && k < n; ++k)
@@ -113,8 +120,7 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
             x.push_back (onsets[(size_t) k] - beats[(size_t) k] - mainOffset);
         }
 
-    std::vector<int> keptIndex;
-    std::vector<double> kept;
+    HeadAttacks kept;
     for (size_t c = 0; c < x.size(); ++c)
     {
         std::vector<double> near;
@@ -123,34 +129,52 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
                 near.push_back (x[j]);
         if (std::abs (x[c] - detail::median (near)) <= maxNeighbourOff)
         {
-            keptIndex.push_back (index[c]);
-            kept.push_back (x[c]);
+            kept.index.push_back (index[c]);
+            kept.offset.push_back (x[c]);
         }
     }
-    if (kept.size() < minKeptHead)
-        return 0;
+    return kept;
+}
 
-    std::vector<double> S1;
-    const auto parts = segments (kept, S1);
-
+// The head pieces before the main grid, each a Move; empty when a piece fails its tests
+// or no piece reaches the main grid.
+std::vector<Move> headMoves (const HeadAttacks& head, const std::vector<std::pair<int, int>>& parts,
+                             const std::vector<double>& sums, int limit)
+{
     std::vector<Move> moves;
-    bool reachedMain = false;
     for (const auto& [a, b] : parts)
     {
-        const double mean = (S1[(size_t) b] - S1[(size_t) a]) / (b - a);
+        const double mean = (sums[(size_t) b] - sums[(size_t) a]) / (b - a);
         if (std::abs (mean) <= onMainGrid)
-        {
-            reachedMain = true;
-            break;
-        }
-        const std::vector<double> piece (kept.begin() + a, kept.begin() + b);
-        const int firstIndex = keptIndex[(size_t) a], lastIndex = keptIndex[(size_t) b - 1];
+            return moves;
+        const std::vector<double> piece (head.offset.begin() + a, head.offset.begin() + b);
+        const int firstIndex = head.index[(size_t) a], lastIndex = head.index[(size_t) b - 1];
         if (lastIndex >= limit || std::abs (mean) < minHeadShift || detail::robustSpread (piece) > maxHeadSpread
             || b - a < minHeadShare * (lastIndex - firstIndex + 1))
-            return 0;
+            return {};
         moves.push_back ({ a, b, mean });
     }
-    if (moves.empty() || ! reachedMain)
+    return {}; // every piece moved: none sits on the main grid
+}
+} // namespace
+
+int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std::vector<std::string>* notes, int* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    const int n = (int) beats.size();
+    if (n < minHeadBeats)
+        return 0;
+
+    const int limit = std::min (n / 8, headLimit);
+    const HeadAttacks head = headAttacks (beats, attacks, limit);
+    if (head.offset.size() < minKeptHead)
+        return 0;
+
+    std::vector<double> sums;
+    const auto parts = segments (head.offset, sums);
+    const auto moves = headMoves (head, parts, sums, limit);
+    if (moves.empty())
         return 0;
 
     int c = 0;
@@ -158,8 +182,8 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
     for (size_t k = 0; k < moves.size(); ++k)
     {
         const auto& move = moves[k];
-        const int nextFirst = keptIndex[(size_t) parts[k + 1].first];
-        const int boundary = (keptIndex[(size_t) move.last - 1] + nextFirst) / 2;
+        const int nextFirst = head.index[(size_t) parts[k + 1].first];
+        const int boundary = (head.index[(size_t) move.last - 1] + nextFirst) / 2;
         for (int i = c; i <= boundary; ++i)
             beats[(size_t) i] += move.shift;
         c = boundary + 1;
@@ -174,16 +198,21 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
     return (int) moves.size();
 }
 
-std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate)
+namespace
 {
-    const int n = (int) beats.size();
-    const int order = sampleRate > highRate ? 12 : 11;
-    const int N = 1 << order, hop = N / 2;
-    // Signed, so audio shorter than one frame gives no frames rather than a huge count.
-    const int64_t T = ((int64_t) mono.size() - N) / hop;
-    if (T <= 0 || n < 2 || ! (sampleRate > 0.0))
-        return {};
+using Bands = std::array<double, 3>; // low, mid, high
 
+/** The band powers of every half-overlapping frame and the time of its centre. */
+struct BandLevels
+{
+    std::vector<Bands> levels;
+    std::vector<double> times;
+    double scale = 0.0; // turns a mean band power into the level the features take the log of
+};
+
+BandLevels bandLevels (const std::vector<float>& mono, double sampleRate, int order, int64_t lastFrame)
+{
+    const int N = 1 << order, hop = N / 2;
     std::vector<float> window ((size_t) N);
     double G = 0.0;
     for (int i = 0; i < N; ++i)
@@ -198,16 +227,16 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
 
     juce::dsp::FFT fft (order);
     std::vector<float> data ((size_t) N * 2);
-    std::vector<std::array<double, 3>> levels ((size_t) T + 1);
-    std::vector<double> times ((size_t) T + 1);
-    for (int64_t t = 0; t <= T; ++t)
+    BandLevels bands { std::vector<Bands> ((size_t) lastFrame + 1), std::vector<double> ((size_t) lastFrame + 1),
+                       levelScale * 2.0 / (G * N) };
+    for (int64_t t = 0; t <= lastFrame; ++t)
     {
         std::fill (data.begin(), data.end(), 0.0f);
         for (int i = 0; i < N; ++i)
             data[(size_t) i] = mono[(size_t) (t * hop + i)] * window[(size_t) i];
         fft.performRealOnlyForwardTransform (data.data(), true);
 
-        auto& band = levels[(size_t) t];
+        auto& band = bands.levels[(size_t) t];
         band = { 0.0, 0.0, 0.0 };
         for (int b = 1; b < N / 2; ++b)
         {
@@ -215,12 +244,18 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
             const double power = re * re + im * im;
             band[b < lowBin ? 0 : (b >= highBin ? 2 : 1)] += power;
         }
-        times[(size_t) t] = (double) (t * hop + N / 2) / sampleRate;
+        bands.times[(size_t) t] = (double) (t * hop + N / 2) / sampleRate;
     }
+    return bands;
+}
 
-    const int m = n - 1;
-    const double scale = levelScale * 2.0 / (G * N);
-    std::vector<std::array<double, 3>> features ((size_t) m);
+// Per beat interval, the log level of each band over the frames inside it (the frame at
+// its middle when none is).
+std::vector<Bands> intervalLevels (const std::vector<double>& beats, const BandLevels& bands)
+{
+    const auto& times = bands.times;
+    const int m = (int) beats.size() - 1;
+    std::vector<Bands> features ((size_t) m);
     for (int i = 0; i < m; ++i)
     {
         auto lo = std::lower_bound (times.begin(), times.end(), beats[(size_t) i]);
@@ -232,18 +267,21 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
                 --lo;
             hi = lo + 1;
         }
-        std::array<double, 3> sums { 0.0, 0.0, 0.0 };
+        Bands sums { 0.0, 0.0, 0.0 };
         for (auto it = lo; it != hi; ++it)
             for (int b = 0; b < 3; ++b)
-                sums[(size_t) b] += levels[(size_t) (it - times.begin())][(size_t) b];
+                sums[(size_t) b] += bands.levels[(size_t) (it - times.begin())][(size_t) b];
         const double frames = (double) (hi - lo);
         for (int b = 0; b < 3; ++b)
-            features[(size_t) i][(size_t) b] = std::log1p (scale * sums[(size_t) b] / frames);
+            features[(size_t) i][(size_t) b] = std::log1p (bands.scale * sums[(size_t) b] / frames);
     }
+    return features;
+}
 
-    if (m < 2 * changeSide + 1)
-        return {};
-
+// How much the bands change between the intervals before and after each position.
+std::vector<double> changeScores (const std::vector<Bands>& features)
+{
+    const int m = (int) features.size();
     std::vector<double> score ((size_t) m, 0.0);
     for (int c = changeSide; c <= m - changeSide - 1; ++c)
         for (int b = 0; b < 3; ++b)
@@ -256,14 +294,20 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
             }
             score[(size_t) c] += std::abs (after / changeSide - before / changeSide);
         }
+    return score;
+}
 
-    std::vector<int> order2 ((size_t) m);
+// The biggest changes, biggest first, none within changeSide of one picked before.
+std::vector<int> biggestChanges (const std::vector<double>& score)
+{
+    const int m = (int) score.size();
+    std::vector<int> byScore ((size_t) m);
     for (int i = 0; i < m; ++i)
-        order2[(size_t) i] = i;
-    std::stable_sort (order2.begin(), order2.end(), [&] (int a, int b) { return score[(size_t) a] > score[(size_t) b]; });
+        byScore[(size_t) i] = i;
+    std::stable_sort (byScore.begin(), byScore.end(), [&] (int a, int b) { return score[(size_t) a] > score[(size_t) b]; });
 
     std::vector<int> picked;
-    for (auto c : order2)
+    for (auto c : byScore)
     {
         if (! (score[(size_t) c] > 0.0) || picked.size() >= mostChanges)
             break;
@@ -272,6 +316,23 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
         picked.push_back (c);
     }
     return picked;
+}
+} // namespace
+
+std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate)
+{
+    const int n = (int) beats.size();
+    const int order = sampleRate > highRate ? 12 : 11;
+    const int N = 1 << order, hop = N / 2;
+    // Signed, so audio shorter than one frame gives no frames rather than a huge count.
+    const int64_t T = ((int64_t) mono.size() - N) / hop;
+    if (T <= 0 || n < 2 || ! (sampleRate > 0.0))
+        return {};
+
+    const auto features = intervalLevels (beats, bandLevels (mono, sampleRate, order, T));
+    if ((int) features.size() < 2 * changeSide + 1)
+        return {};
+    return biggestChanges (changeScores (features));
 }
 
 namespace detail

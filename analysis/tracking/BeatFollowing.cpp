@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace tc::detail
 {
@@ -257,6 +258,94 @@ double repetitionScore (const std::vector<double>& segment, int lo, int hi, int*
     return best;
 }
 
+namespace
+{
+/** How the music of a stray run repeats: in the main grid's bars and beats, and in the
+    run's own. */
+struct Repeats
+{
+    double mainScore = 0.0, runScore = 0.0;
+    int barLag = 0; // onset frames of the main bar's best lag
+};
+
+// The repeats of the onset segment at the main grid's and the run's bars and beats; none
+// when a score could not be read.
+std::optional<Repeats> repeatsOf (const std::vector<double>& segment, double mainPeriod, double runPeriod)
+{
+    const auto lagsOf = [] (double period, int& lo, int& hi)
+    {
+        lo = (int) std::floor (shortestLag * period * onsetFrames);
+        hi = (int) std::ceil (longestLag * period * onsetFrames);
+    };
+
+    int lo, hi, barLag = 0;
+    lagsOf (barBeats * mainPeriod, lo, hi);
+    const double mainBar = repetitionScore (segment, lo, hi, &barLag);
+    lagsOf (mainPeriod, lo, hi);
+    const double mainBeat = repetitionScore (segment, lo, hi, nullptr);
+    lagsOf (barBeats * runPeriod, lo, hi);
+    const double runBar = repetitionScore (segment, lo, hi, nullptr);
+    lagsOf (runPeriod, lo, hi);
+    const double runBeat = repetitionScore (segment, lo, hi, nullptr);
+    if (std::min ({ mainBar, mainBeat, runBar, runBeat }) < -1.0)
+        return std::nullopt;
+    return Repeats { mainBar + mainBeat, runBar + runBeat, barLag };
+}
+
+// The main grid's phase at beat 0, from the beats after the run (before it at the end).
+std::optional<double> phaseBeside (const std::vector<double>& beats, int first, int last, double period)
+{
+    const int n = (int) beats.size();
+    std::vector<double> phases;
+    if (last + 1 < n)
+        for (int k = last + 1; k < std::min (last + phaseBeats + 1, n); ++k)
+            phases.push_back (beats[(size_t) k] - k * period);
+    else
+        for (int k = std::max (first - phaseBeats, 0); k < first; ++k)
+            phases.push_back (beats[(size_t) k] - k * period);
+    if (phases.size() < minPhaseBeats)
+        return std::nullopt;
+    return median (phases);
+}
+
+// The main grid's beats in place of beats first..last: carried from the side that holds,
+// or spread evenly between the beats around the run.
+std::vector<double> mainGridAcross (const std::vector<double>& beats, int first, int last, double period, double phase)
+{
+    const int n = (int) beats.size();
+    std::vector<double> fresh;
+    if (first == 0)
+    {
+        for (auto k = (int64_t) std::ceil ((beats[0] - period / 2.0 - phase) / period);; ++k)
+        {
+            const double t = phase + (double) k * period;
+            if (t >= beats[(size_t) last + 1] - period / 2.0)
+                break;
+            fresh.push_back (t);
+        }
+    }
+    else if (last == n - 1)
+    {
+        const auto k = (int64_t) std::floor ((beats[(size_t) first - 1] - phase) / period + 0.5);
+        for (int64_t j = k + 1;; ++j)
+        {
+            const double t = phase + (double) j * period;
+            if (t > beats[(size_t) n - 1] + period / 2.0)
+                break;
+            fresh.push_back (t);
+        }
+    }
+    else
+    {
+        const double span = beats[(size_t) last + 1] - beats[(size_t) first - 1];
+        const int count = (int) std::floor (span / period + 0.5);
+        for (int j = 1; count >= 2 && j < count; ++j)
+            fresh.push_back (beats[(size_t) first - 1] + j * span / count);
+    }
+    return fresh;
+}
+} // namespace
+
 std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& attacks, std::vector<std::string>& notes)
 {
     const auto runs = strayRuns (beats);
@@ -267,18 +356,11 @@ std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& att
     for (size_t i = 1; i < beats.size(); ++i)
         iv.push_back (beats[i] - beats[i - 1]);
     const double mainPeriod = median (iv);
-
     const auto& onset = attacks.onsetCurve();
-    const auto lagsOf = [] (double period, int& lo, int& hi)
-    {
-        lo = (int) std::floor (shortestLag * period * onsetFrames);
-        hi = (int) std::ceil (longestLag * period * onsetFrames);
-    };
 
     // Runs are disjoint and taken from the last, so earlier indices stay valid.
     for (auto run = runs.rbegin(); run != runs.rend(); ++run)
     {
-        const int n = (int) beats.size();
         const int first = run->first, last = run->last;
 
         std::vector<double> core;
@@ -295,69 +377,22 @@ std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& att
             continue;
         const std::vector<double> segment (onset.begin() + fromFrame, onset.begin() + toFrame);
 
-        int lo, hi, barLag = 0;
-        lagsOf (barBeats * mainPeriod, lo, hi);
-        const double mainBar = repetitionScore (segment, lo, hi, &barLag);
-        lagsOf (mainPeriod, lo, hi);
-        const double mainBeat = repetitionScore (segment, lo, hi, nullptr);
-        lagsOf (barBeats * runPeriod, lo, hi);
-        const double runBar = repetitionScore (segment, lo, hi, nullptr);
-        lagsOf (runPeriod, lo, hi);
-        const double runBeat = repetitionScore (segment, lo, hi, nullptr);
-        if (std::min ({ mainBar, mainBeat, runBar, runBeat }) < -1.0)
+        const auto repeats = repeatsOf (segment, mainPeriod, runPeriod);
+        if (! repeats || repeats->mainScore < minMainScore || repeats->mainScore < repeats->runScore + mainLead
+            || repeats->barLag <= 0)
             continue;
 
-        const double mainScore = mainBar + mainBeat, runScore = runBar + runBeat;
-        if (mainScore < minMainScore || mainScore < runScore + mainLead || barLag <= 0)
+        const double period = repeats->barLag / onsetFrames / barBeats;
+        const auto phase = phaseBeside (beats, first, last, period);
+        if (! phase)
             continue;
-
-        const double period = barLag / onsetFrames / barBeats;
-
-        std::vector<double> phases;
-        if (last + 1 < n)
-            for (int k = last + 1; k < std::min (last + phaseBeats + 1, n); ++k)
-                phases.push_back (beats[(size_t) k] - k * period);
-        else
-            for (int k = std::max (first - phaseBeats, 0); k < first; ++k)
-                phases.push_back (beats[(size_t) k] - k * period);
-        if (phases.size() < minPhaseBeats)
-            continue;
-        const double phase = median (phases);
-
-        std::vector<double> fresh;
-        if (first == 0)
-        {
-            for (auto k = (int64_t) std::ceil ((beats[0] - period / 2.0 - phase) / period);; ++k)
-            {
-                const double t = phase + (double) k * period;
-                if (t >= beats[(size_t) last + 1] - period / 2.0)
-                    break;
-                fresh.push_back (t);
-            }
-        }
-        else if (last == n - 1)
-        {
-            const auto k = (int64_t) std::floor ((beats[(size_t) first - 1] - phase) / period + 0.5);
-            for (int64_t j = k + 1;; ++j)
-            {
-                const double t = phase + (double) j * period;
-                if (t > beats[(size_t) n - 1] + period / 2.0)
-                    break;
-                fresh.push_back (t);
-            }
-        }
-        else
-        {
-            const double span = beats[(size_t) last + 1] - beats[(size_t) first - 1];
-            const int c = (int) std::floor (span / period + 0.5);
-            for (int j = 1; c >= 2 && j < c; ++j)
-                fresh.push_back (beats[(size_t) first - 1] + j * span / c);
-        }
+        const auto fresh = mainGridAcross (beats, first, last, period, *phase);
 
         notes.push_back (format ("%.0f-%.0fs: %d beats at %.0f BPM, but the music repeats in bars and beats of %.2f BPM "
                                  "(%.2f against %.2f): carried that grid through (%d beats)",
                                  beats[(size_t) first], beats[(size_t) last], run->coreLast - run->coreFirst + 1,
-                                 60.0 / runPeriod, 60.0 / period, mainScore, runScore, (int) fresh.size()));
+                                 60.0 / runPeriod, 60.0 / period, repeats->mainScore, repeats->runScore,
+                                 (int) fresh.size()));
 
         beats.erase (beats.begin() + first, beats.begin() + last + 1);
         beats.insert (beats.begin() + first, fresh.begin(), fresh.end());

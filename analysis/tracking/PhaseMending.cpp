@@ -188,9 +188,9 @@ private:
     }
 
     // The strongest peak in the middle of interval j, when it outshines both its beats.
-    int peakBetween (int j) const
+    int peakBetween (int interval) const
     {
-        const double from = beats[(size_t) j], to = beats[(size_t) j + 1];
+        const double from = beats[(size_t) interval], to = beats[(size_t) interval + 1];
         const double middle = 0.5 * (from + to), reach = (to - from) * betweenReach;
         const auto& peaks = input.peaks;
         int best = -1;
@@ -202,7 +202,8 @@ private:
                 best = peak;
         }
         if (best >= 0 && strengthOf (best) >= strongPeak
-            && strengthOf (best) >= std::max (beatStrength[(size_t) j], beatStrength[(size_t) j + 1]) + betweenLead)
+            && strengthOf (best)
+                   >= std::max (beatStrength[(size_t) interval], beatStrength[(size_t) interval + 1]) + betweenLead)
             return best;
         return -1;
     }
@@ -253,10 +254,10 @@ private:
     int anchorBefore (const PhaseRun& run) const
     {
         int anchor = -1;
-        for (int k = run.first; k >= std::max (run.first - anchorLookBack, 0); --k)
-            if (onPeak[(size_t) k] && beatStrength[(size_t) k] >= strongPeak)
+        for (int beat = run.first; beat >= std::max (run.first - anchorLookBack, 0); --beat)
+            if (onPeak[(size_t) beat] && beatStrength[(size_t) beat] >= strongPeak)
             {
-                anchor = k;
+                anchor = beat;
                 break;
             }
         if (anchor < sideBeats || anyOdd (anchor - sideBeats, anchor - 1)
@@ -369,12 +370,12 @@ private:
         const double span = beats[(size_t) candidate] - beats[(size_t) anchor];
         int hits = 0;
         double sum = 0.0;
-        for (int m = 1; m < steps; ++m)
+        for (int position = 1; position < steps; ++position)
         {
-            const double t = beats[(size_t) anchor] + span * m / steps;
-            const int peak = nearestPeak (input.peaks, t);
+            const double evenTime = beats[(size_t) anchor] + span * position / steps;
+            const int peak = nearestPeak (input.peaks, evenTime);
             const double strength =
-                (peak >= 0 && std::abs (input.peaks[(size_t) peak] - t) <= onPeakReach) ? strengthOf (peak) : 0.0;
+                (peak >= 0 && std::abs (input.peaks[(size_t) peak] - evenTime) <= onPeakReach) ? strengthOf (peak) : 0.0;
             hits += strength >= strongPeak ? 1 : 0;
             sum += strength; // the mean over every even position, hit or not
         }
@@ -394,9 +395,9 @@ private:
         const double step = span / recounted;
 
         std::vector<double> inner;
-        for (int m = 1; m < recounted; ++m)
+        for (int position = 1; position < recounted; ++position)
         {
-            const double even = beats[(size_t) anchor] + span * m / recounted;
+            const double even = beats[(size_t) anchor] + span * position / recounted;
             int best = -1;
             double bestDistance = respacePeakReach * step;
             for (auto it = std::lower_bound (peaks.begin(), peaks.end(), even - respacePeakReach * step);
@@ -414,13 +415,14 @@ private:
             if (best >= 0)
             {
                 const double previous = inner.empty() ? beats[(size_t) anchor] : inner.back();
-                const double next = m + 1 < recounted ? beats[(size_t) anchor] + span * (m + 1) / recounted
-                                                      : beats[(size_t) back];
-                const double t = peaks[(size_t) best];
+                const double next = position + 1 < recounted
+                                        ? beats[(size_t) anchor] + span * (position + 1) / recounted
+                                        : beats[(size_t) back];
+                const double peakTime = peaks[(size_t) best];
                 const auto evenEnough = [step] (double gap)
                 { return gap >= minRespacedGap * step && gap <= maxRespacedGap * step; };
-                if (evenEnough (t - previous) && evenEnough (next - t))
-                    placed = t;
+                if (evenEnough (peakTime - previous) && evenEnough (next - peakTime))
+                    placed = peakTime;
             }
             inner.push_back (placed);
         }

@@ -8,7 +8,7 @@
 #include "app/space/Fonts.h"
 #include "app/space/WaveStyle.h"
 #include "app/text/Translations.h"
-#include "livelink/Placement.h"
+#include "app/services/Placement.h"
 #include "platform/UserFolders.h"
 
 namespace tc

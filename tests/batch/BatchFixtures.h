@@ -1,0 +1,87 @@
+#pragma once
+
+#include "analysis/Analysis.h"
+#include "app/text/Translations.h"
+#include "batch/Status.h"
+#include "support/AudioFiles.h"
+#include "support/Synthetic.h"
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+namespace tc::batch
+{
+// Readable failures for statuses.
+inline void PrintTo (const Status& s, std::ostream* os)
+{
+    *os << "{\"" << s.text.toStdString() << "\", " << s.colour.toDisplayString (true).toStdString() << "}";
+}
+} // namespace tc::batch
+
+namespace tc::test
+{
+
+/** Sets the interface language while it lives. */
+struct LanguageScope
+{
+    explicit LanguageScope (int language) { setCurrentLanguage (language); }
+    ~LanguageScope() { setCurrentLanguage (before); }
+    LanguageScope (const LanguageScope&) = delete;
+    LanguageScope& operator= (const LanguageScope&) = delete;
+
+    int before = currentLanguage();
+};
+
+/** Music the beat model hears in its meter: a low thump on every 1, a lighter high hit on
+    the other beats, from 0.25 s on. */
+inline std::vector<float> barGroove (double bpm, int beatsPerBar, double seconds, double rate)
+{
+    std::vector<float> out ((size_t) (seconds * rate), 0.0f);
+    synthetic::Random random (7);
+    const double period = 60.0 / bpm;
+    int beat = 0;
+    for (double t = 0.25; t < seconds - 0.1; t += period, ++beat)
+    {
+        const bool one = beat % beatsPerBar == 0;
+        const auto start = (size_t) (t * rate);
+        for (size_t k = 0; k < (size_t) (0.15 * rate) && start + k < out.size(); ++k)
+        {
+            const double x = (double) k / rate;
+            const double tone = (one ? 0.8 : 0.25) * std::exp (-x / 0.05)
+                                * std::sin (2.0 * juce::MathConstants<double>::pi * (one ? 55.0 : 220.0) * x);
+            const double hit = (one ? 0.4 : 0.3) * std::exp (-x / 0.01) * random.uniform (-1.0, 1.0);
+            out[start + k] += (float) (0.6 * (tone + hit));
+        }
+    }
+    return out;
+}
+
+/** An analysis made by hand for audio that exists: beats every 60 / bpm seconds from
+    `first` to the file's end, the 1 at index `one`, a sure full track. */
+inline Analysis handMade (const juce::File& file, double bpm, double seconds, double rate, int beatsPerBar = 4,
+                          double first = 0.25, int one = 0)
+{
+    Analysis a;
+    a.file = file;
+    a.sampleRate = rate;
+    a.lengthInSamples = (int64_t) (seconds * rate);
+    a.numChannels = 1;
+    a.needsWav = ! file.hasFileExtension ("wav;aif;aiff;flac");
+    for (double t = first; t < seconds; t += 60.0 / bpm)
+        a.grid.beats.push_back (t);
+    a.grid.tempo = bpm;
+    a.grid.beatsPerBar = beatsPerBar;
+    a.grid.one = one;
+    return a;
+}
+
+/** A mono WAV of barGroove and its hand-made analysis. */
+inline Analysis grooveTrack (const juce::File& file, double bpm, double seconds = 8.0, int beatsPerBar = 4,
+                             double rate = 22050.0)
+{
+    synthetic::writeWav (file, { barGroove (bpm, beatsPerBar, seconds, rate) }, rate);
+    return handMade (file, bpm, seconds, rate, beatsPerBar);
+}
+
+} // namespace tc::test

@@ -191,6 +191,11 @@ Status addStatus (int leftOut, int added, int count)
     return { tr ("%1 tracks added.", juce::String (added)), space::colours::dim };
 }
 
+Status noAudioStatus()
+{
+    return { tr ("No audio files there (WAV, AIFF, FLAC or MP3)."), space::colours::gold };
+}
+
 Status warpEndStatus (bool anyUsable)
 {
     if (anyUsable)

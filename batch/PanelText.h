@@ -67,6 +67,9 @@ RowView rowView (const Item& item);
 /** The status after adding: `added` new items, `count` items in all, `leftOut` cut at 1000. */
 Status addStatus (int leftOut, int added, int count);
 
+/** The status when a drop or a choice held no audio file. */
+Status noAudioStatus();
+
 /** The status once a warping job has warped everything. */
 Status warpEndStatus (bool anyUsable);
 

@@ -57,6 +57,42 @@ inline std::vector<float> barGroove (double bpm, int beatsPerBar, double seconds
     return out;
 }
 
+/** Free speech: syllables of 0.12 to 0.3 s at pitches from 120 to 260 Hz with two
+    overtones, gaps of 0.05 to 0.35 s and a pause after every 4 to 9 of them, over a faint
+    hiss. No low end, no steady beat. */
+inline std::vector<float> spokenWords (double seconds, uint64_t seed, double rate)
+{
+    synthetic::Random random (seed);
+    std::vector<float> out ((size_t) (seconds * rate));
+    for (auto& x : out)
+        x = (float) (0.002 * random.gaussian());
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    double t = 0.5;
+    int left = 4 + (int) (random.uniform() * 6.0);
+    while (t < seconds - 0.5)
+    {
+        const double length = random.uniform (0.12, 0.3), pitch = random.uniform (120.0, 260.0);
+        const double gain = random.uniform (0.2, 0.5);
+        const auto start = (size_t) (t * rate);
+        for (size_t k = 0; k < (size_t) (length * rate) && start + k < out.size(); ++k)
+        {
+            const double x = (double) k / rate;
+            const double envelope = std::min (1.0, x / 0.01) * std::exp (-x / (length / 2.0));
+            double v = 0.0;
+            for (int h = 1; h <= 3; ++h)
+                v += std::sin (twoPi * pitch * h * x) / h;
+            out[start + k] += (float) (0.3 * gain * envelope * v);
+        }
+        t += length + random.uniform (0.05, 0.35);
+        if (--left == 0)
+        {
+            t += random.uniform (0.4, 0.9);
+            left = 4 + (int) (random.uniform() * 6.0);
+        }
+    }
+    return out;
+}
+
 /** An analysis made by hand for audio that exists: beats every 60 / bpm seconds from
     `first` to the file's end, the 1 at index `one`, a sure full track. */
 inline Analysis handMade (const juce::File& file, double bpm, double seconds, double rate, int beatsPerBar = 4,

@@ -165,6 +165,14 @@ std::vector<Analysis> Core::warpedTracks() const
     return out;
 }
 
+juce::File Core::fileToOpen (int row) const
+{
+    const juce::ScopedLock sl (lock);
+    if (row >= 0 && (size_t) row < items.size() && items[(size_t) row].state == Item::warped)
+        return items[(size_t) row].file;
+    return {};
+}
+
 void Core::stopOrGoOn()
 {
     if (jobThread != nullptr)

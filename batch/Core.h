@@ -74,6 +74,10 @@ public:
     /** Copies of the analyses of every warped or unread item, in list order. */
     std::vector<Analysis> warpedTracks() const;
 
+    /** The file a double-click on list row `row` opens in the main window: a warped
+        item's; an empty File for any other row. */
+    juce::File fileToOpen (int row) const;
+
     /** STOP while a job runs; GO ON (warping, with autoZovo) otherwise. */
     void stopOrGoOn();
 

@@ -19,6 +19,8 @@ using namespace tc::batch;
 namespace
 {
 using Folder = tc::test::TempFolder;
+using tc::test::reportLines;
+using tc::test::setXml;
 
 // How each generated file is written: by a JUCE writer, or by an FFmpeg encoder.
 struct Kind
@@ -46,15 +48,6 @@ bool write (const juce::File& file, const Kind& kind, const std::vector<float>& 
     return tc::test::encodeWithFfmpeg (file, kind.muxer, kind.encoder, buffer, (int) kind.rate).empty();
 }
 
-std::unique_ptr<juce::XmlElement> setXml (const juce::File& set)
-{
-    juce::MemoryBlock block;
-    set.loadFileAsData (block);
-    juce::GZIPDecompressorInputStream in (new juce::MemoryInputStream (block, false), true,
-                                          juce::GZIPDecompressorInputStream::gzipFormat);
-    return juce::parseXML (in.readEntireStreamAsString());
-}
-
 juce::XmlElement* at (juce::XmlElement* e, const juce::String& path)
 {
     for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
@@ -62,12 +55,10 @@ juce::XmlElement* at (juce::XmlElement* e, const juce::String& path)
     return e;
 }
 
-// The lines of a UTF-16 report after its header.
+// The lines of a report after its header.
 juce::StringArray reportRows (const juce::File& report)
 {
-    juce::StringArray lines;
-    lines.addTokens (report.loadFileAsString(), "\r\n", "");
-    lines.removeEmptyStrings();
+    auto lines = reportLines (report);
     lines.remove (0);
     return lines;
 }

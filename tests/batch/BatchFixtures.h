@@ -120,4 +120,23 @@ inline Analysis grooveTrack (const juce::File& file, double bpm, double seconds 
     return handMade (file, bpm, seconds, rate, beatsPerBar);
 }
 
+/** The XML of a Live Set file (gunzipped), or null. */
+inline std::unique_ptr<juce::XmlElement> setXml (const juce::File& set)
+{
+    juce::MemoryBlock block;
+    set.loadFileAsData (block);
+    juce::GZIPDecompressorInputStream in (new juce::MemoryInputStream (block, false), true,
+                                          juce::GZIPDecompressorInputStream::gzipFormat);
+    return juce::parseXML (in.readEntireStreamAsString());
+}
+
+/** The non-empty lines of a report (read through its byte-order mark). */
+inline juce::StringArray reportLines (const juce::File& report)
+{
+    juce::StringArray lines;
+    lines.addTokens (report.loadFileAsString(), "\r\n", "");
+    lines.removeEmptyStrings();
+    return lines;
+}
+
 } // namespace tc::test

@@ -112,6 +112,16 @@ TEST_F (BatchCore, AddingFilesSaysWhatCameIn)
     EXPECT_EQ (core->status, (Status { "Those tracks are in the batch already.", colours::dim }));
     core->addFiles ({ juce::File ("/music/song.wav") }, 0);
     EXPECT_EQ (core->counts().total, 2);
+
+    // Only a warped row opens in the main window.
+    {
+        const juce::ScopedLock sl (core->lock);
+        core->items[1].state = Item::warped;
+        core->items.push_back ({ juce::File ("/music/bad.wav"), {}, Item::notRead });
+    }
+    EXPECT_EQ (core->fileToOpen (1), juce::File ("/music/song.wav"));
+    for (const int row : { -1, 0, 2, 3 })
+        EXPECT_EQ (core->fileToOpen (row), juce::File()) << row;
 }
 
 TEST_F (BatchCore, StopDuringTheThirdOfFiveThenGoOn)

@@ -15,6 +15,8 @@ using namespace tc::batch;
 namespace
 {
 using Folder = tc::test::TempFolder;
+using tc::test::reportLines;
+using tc::test::setXml;
 
 tc::Analysis atTempo (double tempo, int kind = tc::Grid::fullTrack)
 {
@@ -26,15 +28,6 @@ tc::Analysis atTempo (double tempo, int kind = tc::Grid::fullTrack)
     return a;
 }
 
-std::unique_ptr<juce::XmlElement> setXml (const juce::File& set)
-{
-    juce::MemoryBlock block;
-    set.loadFileAsData (block);
-    juce::GZIPDecompressorInputStream in (new juce::MemoryInputStream (block, false), true,
-                                          juce::GZIPDecompressorInputStream::gzipFormat);
-    return juce::parseXML (in.readEntireStreamAsString());
-}
-
 std::vector<juce::XmlElement*> audioTracks (juce::XmlElement& root)
 {
     std::vector<juce::XmlElement*> out;
@@ -44,13 +37,6 @@ std::vector<juce::XmlElement*> audioTracks (juce::XmlElement& root)
     return out;
 }
 
-juce::StringArray reportLines (const juce::File& report)
-{
-    juce::StringArray lines;
-    lines.addTokens (report.loadFileAsString(), "\r\n", "");
-    lines.removeEmptyStrings();
-    return lines;
-}
 } // namespace
 
 // 120 for a 100 BPM track is exactly 20 % and passes; so does 72.8 for 91, though the

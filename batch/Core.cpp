@@ -4,9 +4,9 @@
 #include "app/services/Settings.h"
 #include "app/text/Translations.h"
 #include "batch/OutputName.h"
-#include "writers/ExportNaming.h"
 #include "livelink/Placement.h"
 #include "platform/Opener.h"
+#include "writers/ExportNaming.h"
 
 #include <string>
 #include <unordered_set>

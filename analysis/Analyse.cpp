@@ -172,9 +172,10 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
     }
 
     std::string failure;
-    a.frames = model.run (a.mono, a.sampleRate,
-                          [&] (double f) { return ! progress || progress (0.1 + 0.75 * f, "Listening for the beat"); },
-                          &failure);
+    a.frames = model.run (
+        a.mono, a.sampleRate,
+        [&] (double f) { return ! progress || progress (0.1 + 0.75 * f, "Listening for the beat"); }, &failure,
+        [&] { return progress && ! progress (0.1, "Listening for the beat"); });
     if (a.frames.beat.empty())
     {
         a.error = detail::modelRunError (progress != nullptr, failure);
@@ -187,9 +188,16 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
         return a;
     }
 
+    // The tracker takes seconds on a long track: it asks for a stop between its steps.
+    bool stopped = false;
+    const auto shouldStop = [&] {
+        stopped = stopped || (progress && ! progress (0.88, "Finding the 1"));
+        return stopped;
+    };
     try
     {
-        a.grid = findGrid (a.mono, a.sampleRate, a.frames, detail::trackerName (file, std::getenv ("TACTORA_BLIND")));
+        a.grid = findGrid (a.mono, a.sampleRate, a.frames, detail::trackerName (file, std::getenv ("TACTORA_BLIND")),
+                           shouldStop);
     }
     catch (const std::bad_alloc&)
     {
@@ -202,6 +210,12 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
         return a;
     }
 
+    if (stopped)
+    {
+        a.grid = Grid();
+        a.error = tr ("Cancelled");
+        return a;
+    }
     if (a.grid.beats.size() < 2 || ! (a.grid.tempo > 0.0))
         a.error = tr ("Tactora didn't find a beat in this file.");
 

@@ -131,7 +131,11 @@ RoutedGrid chooseTracker (const Attacks& attacks, const Frames& frames, const st
     if (hasLowEnd (share))
         routed = { trackFull (attacks, frames), Route::fullTrack };
     else
-        routed = afterVocal (trackVocal (attacks, frames, bpmFromName (name)), frames);
+    {
+        auto vocal = trackVocal (attacks, frames, bpmFromName (name));
+        routed = attacks.stopRequested() ? RoutedGrid { std::move (vocal), Route::vocal }
+                                         : afterVocal (std::move (vocal), frames);
+    }
 
     routed.grid.notes.insert (routed.grid.notes.begin(),
                               format ("%s (%.2f%% of the energy below 120 Hz)", headline (routed.route), 100.0 * share));
@@ -140,9 +144,14 @@ RoutedGrid chooseTracker (const Attacks& attacks, const Frames& frames, const st
 
 } // namespace detail
 
-Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name)
+Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name,
+               const std::function<bool()>& shouldStop)
 {
-    const detail::Attacks attacks (mono, sampleRate, resample);
+    // Bringing a long track to the onset curve's rate takes seconds: the resampling asks too.
+    detail::Attacks attacks (mono, sampleRate, [&shouldStop] (const float* samples, int count, double from, double to) {
+        return shouldStop ? resampleWithStop (samples, count, from, to, shouldStop) : resample (samples, count, from, to);
+    });
+    attacks.setStopCheck (shouldStop);
     return detail::chooseTracker (attacks, frames, name).grid;
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/tracking/Grid.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace tc
     headline note first: the full-track tracker for music with a low end; otherwise the
     vocal tracker (with the tempo in name), and the peak follower when the vocal grid is
     not a clean steady one. name is the file name without extension, or empty. Pure; any
-    thread. */
-Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name);
+    thread. shouldStop, when given, is asked every few milliseconds of work; once it says
+    stop the trackers end early and the grid returned is not steady and means nothing. */
+Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name,
+               const std::function<bool()>& shouldStop = {});
 
 namespace detail
 {

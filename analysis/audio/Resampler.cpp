@@ -10,6 +10,7 @@ namespace
 constexpr int phases = 512;
 constexpr double beta = 8.0;
 constexpr double pi = 3.14159265358979323846;
+constexpr size_t samplesPerStopCheck = 65536;
 
 double besselI0 (double x)
 {
@@ -27,6 +28,12 @@ double besselI0 (double x)
 } // namespace
 
 std::vector<float> resample (const float* samples, int count, double fromRate, double toRate)
+{
+    return resampleWithStop (samples, count, fromRate, toRate, {});
+}
+
+std::vector<float> resampleWithStop (const float* samples, int count, double fromRate, double toRate,
+                                     const std::function<bool()>& shouldStop)
 {
     if (count <= 0 || samples == nullptr)
         return {};
@@ -60,6 +67,8 @@ std::vector<float> resample (const float* samples, int count, double fromRate, d
 
     for (size_t i = 0; i < length; ++i)
     {
+        if (shouldStop && i % samplesPerStopCheck == 0 && shouldStop())
+            return {};
         const double t = (double) i / r;
         const auto n = (int64_t) std::floor (t);
         const double f = (t - (double) n) * phases;

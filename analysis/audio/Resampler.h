@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace tc
@@ -10,5 +11,10 @@ namespace tc
     count <= 0, and a copy when the rates are equal. Samples outside the block count as
     zero, so the ends fall off. Pure; safe on any thread. Throws std::bad_alloc only. */
 std::vector<float> resample (const float* samples, int count, double fromRate, double toRate);
+
+/** resample, asking shouldStop every 65536 output samples (a few milliseconds); once it
+    says stop the result is empty. For long tracks on a thread that may be stopped. */
+std::vector<float> resampleWithStop (const float* samples, int count, double fromRate, double toRate,
+                                     const std::function<bool()>& shouldStop);
 
 } // namespace tc

@@ -132,7 +132,8 @@ bool BeatModel::loaded() const noexcept { return impl->session != nullptr; }
 const std::string& BeatModel::error() const noexcept { return impl->error; }
 
 Frames BeatModel::run (const std::vector<float>& mono, double sampleRate,
-                       const std::function<bool (double)>& progress, std::string* failure) const
+                       const std::function<bool (double)>& progress, std::string* failure,
+                       const std::function<bool()>& shouldStop) const
 {
     if (impl->session == nullptr || mono.empty())
         return {};
@@ -143,10 +144,16 @@ Frames BeatModel::run (const std::vector<float>& mono, double sampleRate,
         int64_t f = 0;
         {
             // Only the spectrogram outlives this block; the resampled signal goes at once.
-            const auto x = resample (mono.data(), (int) std::min<size_t> (mono.size(), (size_t) INT_MAX),
-                                     sampleRate, detail::modelRate);
+            // The front end takes seconds on a long track: it asks for a stop as it goes.
+            bool stopped = false;
+            const auto stopHere = [&] { return stopped = stopped || (shouldStop && shouldStop()); };
+            const auto x = resampleWithStop (mono.data(), (int) std::min<size_t> (mono.size(), (size_t) INT_MAX),
+                                             sampleRate, detail::modelRate, stopHere);
+            if (! stopped)
+                spec = detail::logMelSpectrogram (x, stopHere);
+            if (stopped)
+                return {};
             f = detail::frameCount ((int64_t) x.size());
-            spec = detail::logMelSpectrogram (x);
         }
 
         Frames out;

@@ -37,10 +37,14 @@ public:
         progress receives the stage's fraction and returns false to stop. The frames are
         empty when the model did not load, the signal is empty, the caller stopped, or the
         runtime failed; in the last two cases *failure (when given) says why in English,
-        and stays empty for a stop. Safe to call from several threads at once. */
+        and stays empty for a stop. shouldStop, when given, is asked every few
+        milliseconds while the front end works through the whole track (before the first
+        chunk reports progress); true stops like a false from progress. Safe to call from
+        several threads at once. */
     Frames run (const std::vector<float>& mono, double sampleRate,
                 const std::function<bool (double)>& progress,
-                std::string* failure = nullptr) const;
+                std::string* failure = nullptr,
+                const std::function<bool()>& shouldStop = {}) const;
 
     struct Impl;
 

@@ -10,6 +10,9 @@ namespace tc::detail
 {
 namespace
 {
+// Asking for a stop once per 1024 frames (about 20 s of audio) costs nothing and answers
+// within milliseconds.
+constexpr int64_t framesPerStopCheck = 1024;
 constexpr int fftOrder = 10, fftSize = 1 << fftOrder;
 
 // The bank is sparse: each bin touches only a few bands. Summing only over the bands a
@@ -72,7 +75,7 @@ int64_t reflectIndex (int64_t i, int64_t n)
     return i;
 }
 
-std::vector<float> logMelSpectrogram (const std::vector<float>& x)
+std::vector<float> logMelSpectrogram (const std::vector<float>& x, const std::function<bool()>& shouldStop)
 {
     const auto n = (int64_t) x.size();
     if (n == 0)
@@ -93,6 +96,8 @@ std::vector<float> logMelSpectrogram (const std::vector<float>& x)
 
     for (int64_t k = 0; k < frames; ++k)
     {
+        if (shouldStop && k % framesPerStopCheck == 0 && shouldStop())
+            return {};
         const int64_t first = hopSamples * k - fftSize / 2;
         const bool inside = first >= 0 && first + fftSize <= n;
         for (int j = 0; j < fftSize; ++j)

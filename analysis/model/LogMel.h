@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tc::detail
@@ -22,7 +23,8 @@ int64_t reflectIndex (int64_t i, int64_t n);
 
 /** Log-magnitude mel spectrogram of a 22050 Hz signal: frameCount(n) rows of 128 floats,
     row-major; frame k is centred on sample 441 k. Empty for an empty signal. Throws
-    std::bad_alloc only. */
-std::vector<float> logMelSpectrogram (const std::vector<float>& x);
+    std::bad_alloc only. shouldStop, when given, is asked every 1024 frames (a few
+    milliseconds); once it says stop the result is empty. */
+std::vector<float> logMelSpectrogram (const std::vector<float>& x, const std::function<bool()>& shouldStop = {});
 
 } // namespace tc::detail

@@ -11,6 +11,9 @@ namespace
 // A time lies on an attack when the placing snap finds one within 6 ms: the attack is
 // then the time itself, not a neighbour the snap reached over to.
 constexpr double hitWindow = 0.015, hitTolerance = 0.006;
+// A new snap reads up to a few hundred transforms: asking for a stop every 16 of them
+// keeps the answer within milliseconds without making the check a cost of its own.
+constexpr int searchesPerStopCheck = 16;
 } // namespace
 
 size_t Attacks::QuestionHash::operator() (const Question& q) const noexcept
@@ -45,7 +48,17 @@ void Attacks::snap (std::vector<double>& beats, std::vector<bool>* snapped, doub
         const Question question { std::bit_cast<uint64_t> (beats[i]), std::bit_cast<uint64_t> (window) };
         auto known = snaps.find (question);
         if (known == snaps.end())
+        {
+            if (++searchesSinceCheck >= searchesPerStopCheck)
+            {
+                searchesSinceCheck = 0;
+                if (stopRequested())
+                    return;
+            }
+            else if (stopped)
+                return;
             known = snaps.emplace (question, search->attackNear (beats[i], window)).first;
+        }
         if (known->second)
         {
             beats[i] = *known->second;
@@ -64,10 +77,17 @@ std::vector<bool> Attacks::onAttacks (const std::vector<double>& times) const
     return flags;
 }
 
+bool Attacks::stopRequested() const
+{
+    if (! stopped && stopCheck)
+        stopped = stopCheck();
+    return stopped;
+}
+
 const std::vector<double>& Attacks::onsetCurve() const
 {
     if (! onsets)
-        onsets = detail::onsetCurve (samples, rate, resampler);
+        onsets = detail::onsetCurve (samples, rate, resampler, [this] { return stopRequested(); });
     return *onsets;
 }
 
@@ -76,6 +96,14 @@ std::vector<float> Attacks::resampled (double toRate) const
     if (samples.size() > (size_t) INT_MAX)
         return {};
     return resampler (samples.data(), (int) samples.size(), rate, toRate);
+}
+
+Grid stoppedGrid (Grid grid)
+{
+    grid.beats.clear();
+    grid.steady = false;
+    grid.notes.push_back ("stopped");
+    return grid;
 }
 
 } // namespace tc::detail

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "analysis/tracking/Grid.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -50,6 +52,16 @@ public:
     /** The track brought to another rate by the resampler; not kept. */
     std::vector<float> resampled (double toRate) const;
 
+    /** A check asked now and then during long work (every few new snaps, and by the
+        trackers between their stages); true means stop. Empty: never stop. */
+    using StopCheck = std::function<bool()>;
+    void setStopCheck (StopCheck check) { stopCheck = std::move (check); }
+
+    /** Asks the check (once it said stop, the answer stays). After a stop, snaps still to
+        be worked out are left undone, so what the trackers make of them means nothing:
+        they end early and the caller throws the grid away. */
+    bool stopRequested() const;
+
 private:
     struct Question
     {
@@ -69,6 +81,13 @@ private:
     mutable std::unique_ptr<AttackSearch> search;
     mutable std::unordered_map<Question, std::optional<double>, QuestionHash> snaps;
     mutable std::optional<std::vector<double>> onsets;
+    StopCheck stopCheck;
+    mutable bool stopped = false;
+    mutable int searchesSinceCheck = 0;
 };
+
+/** What a tracker returns once a stop was asked for: no beats, not steady, and a note that
+    says so. The caller drops it. */
+Grid stoppedGrid (Grid grid);
 
 } // namespace tc::detail

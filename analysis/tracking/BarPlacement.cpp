@@ -37,6 +37,8 @@ constexpr double segmentCost = 0.0003, onMainGrid = 0.005, minHeadShift = 0.015,
 constexpr double lowBand = 150.0, highBand = 2000.0, highRate = 50000.0, levelScale = 1000.0;
 constexpr int changeSide = 8;
 constexpr size_t mostChanges = 12;
+// A stop is asked for every 256 transforms: a few milliseconds even at 192 kHz.
+constexpr int64_t transformsPerStopCheck = 256;
 
 struct Move
 {
@@ -210,7 +212,8 @@ struct BandLevels
     double scale = 0.0; // turns a mean band power into the level the features take the log of
 };
 
-BandLevels bandLevels (const std::vector<float>& mono, double sampleRate, int order, int64_t lastFrame)
+BandLevels bandLevels (const std::vector<float>& mono, double sampleRate, int order, int64_t lastFrame,
+                       const std::function<bool()>& shouldStop)
 {
     const int N = 1 << order, hop = N / 2;
     std::vector<float> window ((size_t) N);
@@ -231,6 +234,8 @@ BandLevels bandLevels (const std::vector<float>& mono, double sampleRate, int or
                        levelScale * 2.0 / (G * N) };
     for (int64_t t = 0; t <= lastFrame; ++t)
     {
+        if (shouldStop && t % transformsPerStopCheck == 0 && shouldStop())
+            return {};
         std::fill (data.begin(), data.end(), 0.0f);
         for (int i = 0; i < N; ++i)
             data[(size_t) i] = mono[(size_t) (t * hop + i)] * window[(size_t) i];
@@ -319,7 +324,8 @@ std::vector<int> biggestChanges (const std::vector<double>& score)
 }
 } // namespace
 
-std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate)
+std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
+                                const std::function<bool()>& shouldStop)
 {
     const int n = (int) beats.size();
     const int order = sampleRate > highRate ? 12 : 11;
@@ -329,7 +335,10 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
     if (T <= 0 || n < 2 || ! (sampleRate > 0.0))
         return {};
 
-    const auto features = intervalLevels (beats, bandLevels (mono, sampleRate, order, T));
+    const auto levels = bandLevels (mono, sampleRate, order, T, shouldStop);
+    if (levels.levels.empty())
+        return {};
+    const auto features = intervalLevels (beats, levels);
     if ((int) features.size() < 2 * changeSide + 1)
         return {};
     return biggestChanges (changeScores (features));
@@ -379,11 +388,11 @@ bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
     return false;
 }
 
-bool halfBarMove (Grid& grid, const std::vector<float>& mono, double sampleRate)
+bool halfBarMove (Grid& grid, const std::vector<float>& mono, double sampleRate, const std::function<bool()>& shouldStop)
 {
     if (grid.beatsPerBar != 4)
         return false;
-    return halfBarMoveFrom (grid, sectionScores (grid.beats, mono, sampleRate));
+    return halfBarMoveFrom (grid, sectionScores (grid.beats, mono, sampleRate, shouldStop));
 }
 
 void firstBeatRule (Grid& grid, bool decided)

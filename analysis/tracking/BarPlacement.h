@@ -2,6 +2,7 @@
 
 #include "analysis/tracking/Grid.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ namespace tc
     offset. Returns the pieces shifted; *count gets the beats shifted (0 when none). */
 int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std::vector<std::string>* notes, int* count);
 
-/** Beat indices where the biggest arrangement changes start, biggest first, at most 12. */
-std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate);
+/** Beat indices where the biggest arrangement changes start, biggest first, at most 12.
+    shouldStop, when given, is asked every 256 transforms; once it says stop the result is
+    empty. */
+std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
+                                const std::function<bool()>& shouldStop = {});
 
 } // namespace tc
 
@@ -29,7 +33,8 @@ namespace tc::detail
 
 /** Moves the 1 half a bar when the biggest arrangement changes fall there (4/4 only).
     True when the changes decided the 1. */
-bool halfBarMove (Grid& grid, const std::vector<float>& mono, double sampleRate);
+bool halfBarMove (Grid& grid, const std::vector<float>& mono, double sampleRate,
+                  const std::function<bool()>& shouldStop = {});
 
 /** Same, from given change positions. */
 bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes);

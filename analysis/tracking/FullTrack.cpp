@@ -47,11 +47,17 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     if (beats.size() >= minCarryBeats)
         beats = carryMainGrid (beats, attacks, notes);
 
+    if (attacks.stopRequested())
+        return stoppedGrid (std::move (grid));
+
     // 3. Recount between steady sides.
     Spans spans;
     if (beats.size() >= minRecountBeats)
         beats = recountSteadySides (beats, { peaks, frames.beat, frames.downbeat, meterOf (beats, frames.downbeat, nullptr) },
                                     spans, notes);
+
+    if (attacks.stopRequested())
+        return stoppedGrid (std::move (grid));
 
     // 4. Phase mending both ways, unless the track's clock vetoes it.
     if (beats.size() >= minMendBeats && peaks.size() >= minPeaks)
@@ -62,11 +68,17 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
         beats = clockVeto (beats, mended, attacks, mendNotes, notes);
     }
 
+    if (attacks.stopRequested())
+        return stoppedGrid (std::move (grid));
+
     // 5. Onto the attacks, with the machine-timing test.
     const auto path = onTheAttacks (beats, attacks, notes);
     beats = path.beats;
     grid.straightStretches = path.pieces;
     grid.machineTimed = path.pieces > 0;
+
+    if (attacks.stopRequested())
+        return stoppedGrid (std::move (grid));
 
     // 6. Smooth and straighten, or take the machine's line.
     int headCount = 0;
@@ -90,6 +102,9 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
         grid.straightStretches += pastedHead (beats, attacks, &notes, &headCount);
     }
 
+    if (attacks.stopRequested())
+        return stoppedGrid (std::move (grid));
+
     // 7. Early end.
     if (beats.size() < minBeats)
     {
@@ -109,10 +124,17 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     // 9. Bar placement on a machine's clock; the tempo stays as fitted.
     if (grid.machineTimed)
     {
-        const bool decided = grid.beatsPerBar == 4 && halfBarMove (grid, attacks.mono(), attacks.sampleRate());
+        const bool decided = grid.beatsPerBar == 4
+                             && halfBarMove (grid, attacks.mono(), attacks.sampleRate(),
+                                             [&attacks] { return attacks.stopRequested(); });
+        if (attacks.stopRequested())
+            return stoppedGrid (std::move (grid));
         firstBeatRule (grid, decided);
         headCarryBack (grid, attacks.mono(), attacks.sampleRate());
     }
+
+    if (attacks.stopRequested())
+        return stoppedGrid (std::move (grid));
 
     // 10. Stretches to check.
     grid.checks = grid.machineTimed ? machineChecks (beats, grid.beatsPerBar)

@@ -54,6 +54,8 @@ constexpr double snapRatio = 3.0;
 
 constexpr int onsetOrder = 10, onsetSize = 1 << onsetOrder, onsetHop = 160;
 constexpr double onsetRate = 16000.0, onsetShift = 3.2; // frame centre, in 10 ms hops
+// 1024 frames are about 10 s of audio and a few milliseconds of work.
+constexpr size_t onsetFramesPerStopCheck = 1024;
 
 std::vector<double> symmetricHann (int size)
 {
@@ -231,7 +233,8 @@ std::vector<double> pickPeaks (const std::vector<float>& logits)
     return peaks;
 }
 
-std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate, const Resampler& resampler)
+std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate, const Resampler& resampler,
+                                const std::function<bool()>& shouldStop)
 {
     if (! (sampleRate > 0.0) || audio.size() > (size_t) std::numeric_limits<int>::max())
         return {};
@@ -248,6 +251,8 @@ std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRa
     std::vector<double> u (m, 0.0);
     for (size_t i = 0; i < m; ++i)
     {
+        if (shouldStop && i % onsetFramesPerStopCheck == 0 && shouldStop())
+            return {};
         logSpectrum (transform, x.data() + (int64_t) i * onsetHop, onsetSize / 2 + 1, current);
         if (i > 0)
             u[i] = positiveFlux (previous, current);

@@ -72,8 +72,10 @@ using Resampler = std::function<std::vector<float> (const float* samples, int co
 
 /** Normalised spectral-flux onset curve at 100 frames per second (value k stands for
     k / 100 s), in 0..1 with its maximum at 1, of the audio brought to 16 kHz by resampler.
-    Empty for under 74 ms of audio. */
-std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate, const Resampler& resampler);
+    Empty for under 74 ms of audio. shouldStop, when given, is asked every 1024 frames;
+    once it says stop the result is empty. */
+std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate, const Resampler& resampler,
+                                const std::function<bool()>& shouldStop = {});
 
 /** Downbeat evidence per bar position: each beat's downbeat strength (the largest logistic
     of the logits within two frames of it) added to slot index mod beatsPerBar. All zeros

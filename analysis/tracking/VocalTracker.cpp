@@ -280,11 +280,14 @@ struct Reading
 // The tempi to try, each fitted and read for its contrast; one reading per folded tempo
 // (the best), by contrast, best first.
 std::vector<Reading> readTempi (const Curves& curves, double duration,
-                                const std::vector<std::pair<double, double>>& candidates)
+                                const std::vector<std::pair<double, double>>& candidates,
+                                const detail::Attacks& attacks)
 {
     std::map<double, Reading> byKey;
     for (double t : detail::tempiToTry (candidates))
     {
+        if (attacks.stopRequested())
+            return {};
         auto search = tryAround;
         search.bpm = t;
         const auto [period, phase] = fitGrid (curves, duration, search);
@@ -314,14 +317,14 @@ std::vector<Reading> readTempi (const Curves& curves, double duration,
 // One constant tempo: the candidates and their relatives, each fitted, folded and read
 // for how much the model hears on the beat rather than between.
 OwnTempo ownTempo (const Curves& curves, const std::vector<double>& downbeat, double duration,
-                   std::vector<std::string>& notes)
+                   std::vector<std::string>& notes, const detail::Attacks& attacks)
 {
     OwnTempo own;
     const auto candidates = tempoCandidates (curves);
     if (candidates.empty())
         return own;
 
-    auto readings = readTempi (curves, duration, candidates);
+    auto readings = readTempi (curves, duration, candidates, attacks);
     if (readings.empty())
         return own;
 
@@ -430,7 +433,10 @@ Grid trackVocal (const detail::Attacks& attacks, const Frames& frames, double fi
     const auto downbeat = detail::logistic (frames.downbeat);
     const double duration = hasAudio ? (double) attacks.mono().size() / sampleRate : 0.0;
 
-    const OwnTempo own = ownTempo (curves, downbeat, duration, grid.notes);
+    if (attacks.stopRequested())
+        return detail::stoppedGrid (std::move (grid));
+
+    const OwnTempo own = ownTempo (curves, downbeat, duration, grid.notes, attacks);
     const GridSearch search = tempoToFit (own, fileTempo, downbeat, grid.notes);
     if (! (search.bpm > 0.0))
     {
@@ -438,6 +444,9 @@ Grid trackVocal (const detail::Attacks& attacks, const Frames& frames, double fi
         grid.notes.push_back ("no tempo found");
         return grid;
     }
+
+    if (attacks.stopRequested())
+        return detail::stoppedGrid (std::move (grid));
 
     auto [period, phase] = fitGrid (curves, duration, search);
     std::tie (period, phase) = detail::refineOnPeaks (detail::pickPeaks (frames.beat), period, phase);
@@ -452,6 +461,9 @@ Grid trackVocal (const detail::Attacks& attacks, const Frames& frames, double fi
         grid.notes.push_back ("too short");
         return grid;
     }
+
+    if (attacks.stopRequested())
+        return detail::stoppedGrid (std::move (grid));
 
     judge (grid, curves, period);
     placeTheOne (grid, frames, hasAudio ? attacks.resampled (firstWordRate) : std::vector<float>(), period);

@@ -242,6 +242,31 @@ TEST (Analyse, CancelsAtEveryStageAndReportsInOrder)
     EXPECT_EQ (quiet.grid.beats, done.grid.beats);
 }
 
+// The tracker takes seconds on a long track, so it keeps asking: a stop during it (here at
+// its third question) ends the analysis as cancelled, with nothing of a half-made grid.
+TEST (Analyse, AStopWhileTrackingCancels)
+{
+    English english;
+    Folder folder;
+    const double rate = 22050.0;
+    for (const bool lowEnd : { true, false }) // the full-track tracker, then the vocal one
+    {
+        SCOPED_TRACE (lowEnd ? "full track" : "vocal");
+        const auto file = folder.file (lowEnd ? "groove.wav" : "highs.wav");
+        ASSERT_TRUE (syn::writeWav (file, { syn::groove (128, 20.0, rate, lowEnd) }, rate));
+
+        int asked = 0;
+        const auto a = tc::analyse (file, [&] (double, const juce::String& label) {
+            return label != "Finding the 1" || ++asked < 3;
+        });
+        EXPECT_EQ (asked, 3);
+        EXPECT_EQ (a.error, cancelled);
+        EXPECT_TRUE (a.grid.beats.empty());
+        EXPECT_TRUE (a.grid.notes.empty());
+        EXPECT_FALSE (a.frames.beat.empty());
+    }
+}
+
 TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
 {
     English english;

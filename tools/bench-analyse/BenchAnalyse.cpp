@@ -1,6 +1,8 @@
 // The analysis stages on a 4-minute track (or --minutes M at --rate R), as multiples of
-// real time, with the peak memory of each stage. --single pins the process to one core
-// before the model loads, so its runtime works single-threaded.
+// real time, with the peak memory of each stage, and the longest time the whole analysis
+// went without asking whether to stop. --single pins the process to one core before the
+// model loads, so its runtime works single-threaded. --vocal leaves out the kick and the
+// bass, so the track takes the vocal path.
 #include "analysis/AnalyseDetail.h"
 #include "analysis/audio/AudioFormats.h"
 #include "analysis/model/BeatModel.h"
@@ -21,7 +23,7 @@
 namespace
 {
 // A groove with a bass line, written block by block so long files cost no memory here.
-void writeTrack (const juce::File& file, double rate, double seconds)
+void writeTrack (const juce::File& file, double rate, double seconds, bool lowEnd)
 {
     juce::WavAudioFormat wav;
     file.deleteFile();
@@ -39,11 +41,12 @@ void writeTrack (const juce::File& file, double rate, double seconds)
         {
             const double t = (double) (start + i) / rate;
             const double sinceBeat = std::fmod (t, period);
-            const double kick = 0.7 * std::exp (-sinceBeat / 0.05) * std::sin (2.0 * M_PI * 55.0 * sinceBeat);
-            const double click = sinceBeat < 0.01 ? 0.4 * std::exp (-sinceBeat / 0.002) * random.nextFloat() : 0.0;
-            const double bass = 0.2 * std::sin (2.0 * M_PI * (((int) (t / period / 4)) % 2 ? 49.0 : 55.0) * t);
+            const double kick = lowEnd ? 0.7 * std::exp (-sinceBeat / 0.05) * std::sin (2.0 * M_PI * 55.0 * sinceBeat) : 0.0;
+            const double click = sinceBeat < 0.01 ? 0.4 * std::exp (-sinceBeat / 0.002) * (lowEnd ? random.nextFloat() : 2.0f * random.nextFloat() - 1.0f) : 0.0;
+            const double bass = lowEnd ? 0.2 * std::sin (2.0 * M_PI * (((int) (t / period / 4)) % 2 ? 49.0 : 55.0) * t)
+                                       : 0.1 * std::sin (2.0 * M_PI * 660.0 * t);
             block.setSample (0, i, (float) (kick + click + bass));
-            block.setSample (1, i, (float) (kick + click - bass));
+            block.setSample (1, i, (float) (kick + click - (lowEnd ? bass : 0.0)));
         }
         writer->writeFromAudioSampleBuffer (block, 0, n);
     }
@@ -61,12 +64,14 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     double minutes = 4.0, rate = 44100.0;
-    bool single = false;
+    bool single = false, vocal = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
         if (a == "--single")
             single = true;
+        else if (a == "--vocal")
+            vocal = true;
         else if (a == "--minutes" && i + 1 < argc)
             minutes = std::atof (argv[++i]);
         else if (a == "--rate" && i + 1 < argc)
@@ -82,7 +87,7 @@ int main (int argc, char** argv)
 
     const double seconds = minutes * 60.0;
     const auto file = juce::File::createTempFile (".wav");
-    writeTrack (file, rate, seconds);
+    writeTrack (file, rate, seconds, ! vocal);
 
     using Clock = std::chrono::steady_clock;
     std::vector<Stage> stages;
@@ -111,7 +116,23 @@ int main (int argc, char** argv)
     time ("tracker", [&] { a.grid = tc::findGrid (a.mono, a.sampleRate, a.frames, "bench"); });
     a = {};   // the whole run's peak is its own
     tc::Analysis whole;
-    time ("whole analyse", [&] { whole = tc::analyse (file, nullptr); });
+    // A worker stopped by the window is waited for 10 s before JUCE would kill it: the
+    // longest stretch between two progress calls is how long a stop can take.
+    double longestGap = 0.0, last = 0.0;
+    juce::String longestDuring;
+    const auto t0 = Clock::now();
+    time ("whole analyse", [&] {
+        whole = tc::analyse (file, [&] (double, const juce::String& label) {
+            const double now = std::chrono::duration<double> (Clock::now() - t0).count();
+            if (now - last > longestGap)
+            {
+                longestGap = now - last;
+                longestDuring = label;
+            }
+            last = now;
+            return true;
+        });
+    });
     file.deleteFile();
 
     std::printf ("%.1f min at %.0f Hz, %s; model %s\n", minutes, rate,
@@ -120,7 +141,9 @@ int main (int argc, char** argv)
     for (const auto& s : stages)
         std::printf ("%-28s %10.3f %12.1f %12.1f\n", s.name, s.seconds, seconds / std::max (s.seconds, 1e-9),
                      (double) s.peak / 1024.0);
-    std::printf ("grid: %.2f BPM, %d beats, error \"%s\"\n", whole.grid.tempo, (int) whole.grid.beats.size(),
-                 whole.error.toRawUTF8());
+    std::printf ("grid: %.2f BPM, %d beats, error \"%s\"; %s\n", whole.grid.tempo, (int) whole.grid.beats.size(),
+                 whole.error.toRawUTF8(), whole.grid.notes.empty() ? "" : whole.grid.notes.front().c_str());
+    std::printf ("longest time without a stop check: %.3f s (ending at \"%s\")\n", longestGap,
+                 longestDuring.toRawUTF8());
     return 0;
 }

@@ -1,4 +1,10 @@
-// Entry point. Until the main window lands this opens a plain window of the application.
+// The application object and its one main window.
+#include "app/frame/CommandLine.h"
+#include "app/frame/QuitKey.h"
+#include "app/frame/WindowSize.h"
+#include "platform/QuitSignals.h"
+#include "ui/MainComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <csignal>
@@ -8,38 +14,80 @@ namespace
 class TactoraApplication : public juce::JUCEApplication
 {
 public:
+    // Before any socket of ours exists: a write to a closed peer must fail, not end the process.
+    TactoraApplication() { std::signal (SIGPIPE, SIG_IGN); }
+
     const juce::String getApplicationName() override { return "Tactora"; }
     const juce::String getApplicationVersion() override { return TACTORA_VERSION; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+
+    // JUCE's own single-instance lock on Linux quits a second copy without handing over its
+    // arguments; the application keeps one instance itself.
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String&) override
     {
-        // Socket writes to a closed peer must fail, not end the process.
-        std::signal (SIGPIPE, SIG_IGN);
-        window = std::make_unique<Window>();
+        window = std::make_unique<MainWindow>();
+        quitSignals = tc::platform::QuitSignals::install ([this] { systemRequestedQuit(); });
+        openFile (tc::fileToOpen (getCommandLineParameterArray()));
     }
 
-    void shutdown() override { window.reset(); }
+    void shutdown() override
+    {
+        quitSignals.reset();
+        window.reset();
+    }
 
-    void systemRequestedQuit() override { quit(); }
+    void anotherInstanceStarted (const juce::String& commandLine) override { openFile (tc::fileFromText (commandLine)); }
+
+    void systemRequestedQuit() override
+    {
+        if (auto* main = mainComponent())
+            main->quitAsking ([] { juce::JUCEApplicationBase::quit(); });
+        else
+            quit();
+    }
 
 private:
-    class Window : public juce::DocumentWindow
+    class MainWindow : public juce::DocumentWindow
     {
     public:
-        Window() : juce::DocumentWindow ("Tactora", juce::Colour (0xff111316), juce::DocumentWindow::allButtons)
+        MainWindow()
+            : juce::DocumentWindow ("Tactora", juce::Colour (0xff111316), juce::DocumentWindow::allButtons, true)
         {
             setUsingNativeTitleBar (true);
+            setContentOwned (new tc::MainComponent(), true);
             setResizable (true, true);
             setResizeLimits (980, 640, 2600, 1600);
-            centreWithSize (1180, 780);
+            if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                setBounds (tc::mainWindowBounds (display->userArea.toDouble()));
             setVisible (true);
+            getContentComponent()->grabKeyboardFocus();
         }
 
         void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (! tc::isQuitKey (key))
+                return false;
+            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+            return true;
+        }
     };
 
-    std::unique_ptr<Window> window;
+    tc::MainComponent* mainComponent() const
+    {
+        return window != nullptr ? dynamic_cast<tc::MainComponent*> (window->getContentComponent()) : nullptr;
+    }
+
+    void openFile (const std::optional<juce::File>& file)
+    {
+        if (auto* main = mainComponent(); main != nullptr && file.has_value())
+            main->openFile (*file);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<tc::platform::QuitSignals> quitSignals;
 };
 } // namespace
 

@@ -43,7 +43,9 @@ void Hyperspace::timerCallback()
 void Hyperspace::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const juce::Point<float> c (w / 2.0f, h / 2.0f);
+    // Everything below the ring reaches 176 px under the centre: on a short overlay (the
+    // smallest window's is 268 px) the centre moves up so the bar and the step stay on it.
+    const juce::Point<float> c (w / 2.0f, std::min (h / 2.0f, h - 188.0f));
     const float R = 0.55f * std::hypot (w, h);
     const auto p = (float) progress;
 

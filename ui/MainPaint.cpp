@@ -10,6 +10,7 @@
 #include "ui/StatusLine.h"
 #include "ui/WindowLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tc
@@ -173,8 +174,14 @@ void MainComponent::paintEmptyScreen (juce::Graphics& g)
     if (hyperspace.isVisible())
         return;
 
-    const juce::Point<float> c (screenArea.getCentreX(), screenArea.getCentreY() - 24.0f);
-    const float r = 64.0f + 5.0f * (float) std::sin (2.2 * animTime);
+    // The core and its two lines below it need 2 (r + 5) + 104 px. A short screen (the
+    // smallest window's is 218 px) gets a smaller core, moved up, so both lines stay on it.
+    const float base = std::clamp ((screenArea.getHeight() - 110.0f) / 2.0f - 5.0f, 24.0f, 64.0f);
+    const juce::Point<float> c (screenArea.getCentreX(), std::min (screenArea.getCentreY() - 24.0f,
+                                                                  screenArea.getBottom() - 90.0f - (base + 5.0f)));
+    const float r = base + 5.0f * (float) std::sin (2.2 * animTime);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (screenArea.toNearestInt());
     for (int i = 0; i < 6; ++i)
         space::drawRing (g, c, r + 24.0f - 4.0f * (float) i, 2.0f, 0.04f * (float) (i + 1));
     space::drawRing (g, c, r, 10.0f, 1.0f);

@@ -1,5 +1,6 @@
-// Renders every drawing routine and control state of the look, in each interface
-// language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
+// Renders every drawing routine and control state of the look, and the main window in its
+// states, in each interface language, into PNG files for the eye: tactora-gallery OUTDIR
+// (run under xvfb-run -a).
 #include "app/text/Translations.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
@@ -7,11 +8,13 @@
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "app/space/OneButton.h"
+#include "MainWindowPictures.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -333,10 +336,13 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: tactora-gallery OUTDIR\n");
         return 2;
     }
-    juce::ScopedJuceInitialiser_GUI gui;
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     if (! dir.createDirectory())
         return 1;
+    // The main window reads and writes settings: never the user's own.
+    const auto config = dir.getChildFile ("settings");
+    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
     {
@@ -352,6 +358,8 @@ int main (int argc, char** argv)
         }
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
+    failures += mainWindowPictures (dir);
+    config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());
     return failures == 0 ? 0 : 1;
 }

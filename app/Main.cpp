@@ -3,19 +3,18 @@
 #include "app/frame/QuitKey.h"
 #include "app/frame/WindowSize.h"
 #include "platform/QuitSignals.h"
+#include "platform/Signals.h"
 #include "ui/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <csignal>
 
 namespace
 {
 class TactoraApplication : public juce::JUCEApplication
 {
 public:
-    // Before any socket of ours exists: a write to a closed peer must fail, not end the process.
-    TactoraApplication() { std::signal (SIGPIPE, SIG_IGN); }
+    // Runs before any socket of ours: a write to a closed peer must fail, not end the process.
+    TactoraApplication() { tc::platform::ignoreBrokenPipes(); }
 
     const juce::String getApplicationName() override { return "Tactora"; }
     const juce::String getApplicationVersion() override { return TACTORA_VERSION; }

@@ -18,7 +18,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   librubberband-dev libopusfile-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  python3 python3-onnx python3-numpy python3-mido
+  python3 python3-onnx python3-numpy python3-mido python3-pytest
   mma fluidsynth fluid-soundfont-gm
   xvfb xauth googletest libgtest-dev
   fonts-noto-cjk fonts-league-spartan

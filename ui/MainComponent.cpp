@@ -7,6 +7,7 @@
 #include "ui/AnalysisJob.h"
 #include "ui/StatusLine.h"
 #include "ui/TrackSetup.h"
+#include "app/space/WaveStyle.h"
 #include "ui/WaveBands.h"
 #include "ui/WindowLayout.h"
 
@@ -29,7 +30,7 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
 
     setCurrentLanguage (settings::language());
-    chosenStyle = settings::waveformIsRgb() ? 1 : 0;
+    wave::chosenStyle = settings::waveformIsRgb() ? 1 : 0;
 
     // Without a sound card the device stays closed; everything else works and the output
     // choice keeps watching for one.
@@ -191,18 +192,6 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void MainComponent::seekPlayer (double seconds)
-{
-    auto& transport = player.transport;
-    const double length = transport.getLengthInSeconds();
-    const double p = seconds < 0.0 ? 0.0 : std::min (seconds, std::max (0.0, length - 0.01));
-    transport.setPosition (p);
-    player.resync = true;
-    const juce::SpinLock::ScopedLockType lock (player.gridLock);
-    player.lastBeat = -1e9;
-    player.clicks.clear();
-}
-
 void MainComponent::togglePlay()
 {
     if (analysis == nullptr)
@@ -210,11 +199,11 @@ void MainComponent::togglePlay()
     auto& transport = player.transport;
     if (transport.isPlaying())
     {
-        transport.stop();
+        player.stop();
         return;
     }
-    if (transport.getCurrentPosition() >= transport.getLengthInSeconds() - 0.05)
-        seekPlayer (0.0);
+    if (player.position() >= transport.getLengthInSeconds() - 0.05)
+        player.seek (0.0);
     player.play();
 }
 

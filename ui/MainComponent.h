@@ -119,7 +119,6 @@ public:
 private:
     void startMorph (double to);
     void setBlendKeepingCentre (double blend);
-    void seekPlayer (double seconds);
     WindowLayout currentLayout() const;
     void paintBackground (juce::Graphics& g);
     void paintHeader (juce::Graphics& g);

@@ -90,7 +90,7 @@ void MainComponent::timerCallback()
         setBlendKeepingCentre (blend);
 
     const auto& transport = player.transport;
-    const double p = transport.getCurrentPosition();
+    const double p = player.position();
     if (std::abs (p - view.playhead) > 1e-4)
     {
         view.playhead = p;

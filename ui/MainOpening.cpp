@@ -15,8 +15,6 @@ namespace tc
 {
 namespace
 {
-constexpr int readAheadSamples = 65536;
-
 /** The chooser's patterns: every registered extension once (case ignored), as "*.ext". */
 juce::String chooserPatterns()
 {
@@ -104,7 +102,7 @@ void MainComponent::openFile (const juce::File& file)
         return;
     }
 
-    player.transport.stop();
+    player.stop();
 
     hyperspace.setBounds (currentLayout().overlay);
     hyperspace.fileName = file.getFileName();
@@ -187,24 +185,9 @@ void MainComponent::handOver (AnalysisResult result)
     std::vector<float>().swap (analysis->mono);
 
     const double duration = durationOf (*analysis);
-    auto& transport = player.transport;
-    transport.stop();
-    transport.setSource (nullptr);
-    const double fileRate = result.reader->sampleRate;
-    player.readerSource = std::make_unique<juce::AudioFormatReaderSource> (result.reader.release(), true);
-    transport.setSource (player.readerSource.get(), readAheadSamples, &player.readAhead, fileRate);
-
-    const auto levels = clickLevels (analysis->loudness);
-    player.clickGain = levels.clickGain;
-    player.duck = levels.duck;
-    {
-        auto grid = playerGrid (analysis->grid, duration);
-        const juce::SpinLock::ScopedLockType lock (player.gridLock);
-        player.grid = std::move (grid);
-        player.lastBeat = -1e9;
-        player.clicks.clear();
-    }
-    player.resync = true;
+    player.load (std::move (result.reader));
+    player.setLoudness (analysis->loudness);
+    player.setGrid (Player::clickGrid (analysis->grid, duration));
     player.metronomeOn = metronomeSwitch.getToggleState();
 
     zovoView.setData (&player.grid, bands.get(), duration, false);

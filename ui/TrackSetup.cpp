@@ -14,33 +14,6 @@ double durationOf (const Analysis& analysis)
     return analysis.sampleRate > 0.0 ? (double) analysis.lengthInSamples / analysis.sampleRate : 0.0;
 }
 
-ClickLevels clickLevels (float loudness)
-{
-    const float v = std::isfinite (loudness) ? std::clamp ((loudness + 16.0f) / 6.0f, 0.0f, 1.0f) : 0.0f;
-    return { std::pow (10.0f, (3.0f + 3.0f * v) / 20.0f), 3.0f * v };
-}
-
-Grid playerGrid (const Grid& grid, double duration)
-{
-    Grid copy = grid;
-    if (grid.kind != Grid::speech)
-        return copy;
-
-    constexpr double period = 60.0 / 124.0;
-    const double first = std::fmod (grid.firstWord, period);
-    copy.beats.clear();
-    for (long long k = 0;; ++k)
-    {
-        const double t = first + (double) k * period;
-        if (! (t < duration))
-            break;
-        copy.beats.push_back (t);
-    }
-    copy.one = (int) (std::lround ((grid.firstWord - first) / period) % 4);
-    copy.tempo = 124.0;
-    return copy;
-}
-
 std::optional<std::pair<double, double>> firstView (const Grid& grid)
 {
     if (grid.beats.size() < 2 || ! (grid.tempo > 0.0))

@@ -2,7 +2,7 @@
 
 #include "analysis/tracking/Grid.h"
 #include "app/space/Drawing.h"
-#include "ui/WaveBands.h"
+#include "ui/WaveDrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,8 @@
 #include "app/services/Settings.h"
 
+#include "platform/SystemLocale.h"
+#include "platform/UserFolders.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,24 +14,6 @@ namespace
 juce::File homeFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
-
-juce::File configHome()
-{
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    if (juce::File::isAbsolutePath (xdg))
-        return juce::File (xdg);
-    return homeFolder().getChildFile (".config");
-}
-
-juce::File musicFolder()
-{
-    const auto home = homeFolder();
-    const auto dirs = configHome().getChildFile ("user-dirs.dirs");
-    if (dirs.existsAsFile() && dirs.getSize() < 65536)
-        if (auto music = app::detail::musicDirFromUserDirs (dirs.loadFileAsString(), home))
-            return *music;
-    return home.getChildFile ("Music");
 }
 
 juce::String text (const juce::PropertySet& store, const char* key, const char* fallback = "")
@@ -75,53 +60,6 @@ std::unique_ptr<juce::PropertiesFile> makeSettingsStore (const juce::File& file)
     o.processLock = nullptr;
     return std::make_unique<juce::PropertiesFile> (file, o);
 }
-
-std::optional<juce::File> musicDirFromUserDirs (const juce::String& fileText, const juce::File& home)
-{
-    std::optional<juce::File> found;
-    for (auto line : juce::StringArray::fromLines (fileText))
-    {
-        line = line.trim();
-        if (! line.startsWith ("XDG_MUSIC_DIR="))
-            continue;
-        auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
-        if (value.startsWithChar ('"'))
-        {
-            // Shell-style double quotes: only \" \\ \$ \` are escapes; nothing is expanded
-            // but a leading $HOME.
-            juce::String unquoted;
-            bool closed = false;
-            for (auto p = value.getCharPointer() + 1; ! p.isEmpty(); ++p)
-            {
-                if (*p == '\\' && ! (p + 1).isEmpty())
-                {
-                    ++p;
-                    unquoted += juce::String::charToString (*p);
-                }
-                else if (*p == '"')
-                {
-                    closed = true;
-                    break;
-                }
-                else
-                    unquoted += juce::String::charToString (*p);
-            }
-            if (! closed)
-                continue;
-            value = unquoted;
-        }
-        juce::File dir;
-        if (value == "$HOME" || value.startsWith ("$HOME/"))
-            dir = home.getChildFile (value.substring (5).trimCharactersAtStart ("/"));
-        else if (value.startsWithChar ('/'))
-            dir = juce::File (value);
-        else
-            continue;
-        // A folder set to the home folder itself means the user has none.
-        found = dir == home ? std::optional<juce::File>() : std::optional<juce::File> (dir);
-    }
-    return found;
-}
 } // namespace app::detail
 
 juce::PropertiesFile& appSettings()
@@ -132,12 +70,12 @@ juce::PropertiesFile& appSettings()
 
 juce::File settingsFile()
 {
-    return configHome().getChildFile ("Quillmoor").getChildFile ("Tactora.settings");
+    return platform::userConfigFolder().getChildFile ("Quillmoor").getChildFile ("Tactora.settings");
 }
 
 juce::File defaultExportFolder()
 {
-    return musicFolder().getChildFile ("Tactora");
+    return platform::userMusicFolder().getChildFile ("Tactora");
 }
 
 juce::File exportFolder()
@@ -208,23 +146,9 @@ int languageFromCode (const juce::String& code)
     return 0;
 }
 
-juce::String systemLanguageCode()
-{
-    for (auto name : { "LC_ALL", "LC_MESSAGES", "LANG" })
-    {
-        const auto v = juce::SystemStats::getEnvironmentVariable (name, {}).trim();
-        if (v.isEmpty())
-            continue;
-        if (v == "C" || v.startsWith ("C.") || v == "POSIX")
-            return "en";
-        return v.substring (0, 2).toLowerCase();
-    }
-    return "en";
-}
-
 int language (const juce::PropertySet& store)
 {
-    return languageFromCode (store.getValue ("language", systemLanguageCode()));
+    return languageFromCode (store.getValue ("language", platform::systemLanguageCode()));
 }
 
 juce::String audioOutput (const juce::PropertySet& store) { return text (store, "audioOutput").trim(); }

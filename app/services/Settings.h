@@ -14,12 +14,12 @@ namespace tc
     reader names its own default. Message thread for writes; reads are locked by the store. */
 juce::PropertiesFile& appSettings();
 
-/** $XDG_CONFIG_HOME/Quillmoor/Tactora.settings, with ~/.config when XDG_CONFIG_HOME is
-    unset or not absolute. Read from the environment on every call. */
+/** Quillmoor/Tactora.settings in the user's config folder (platform::userConfigFolder),
+    looked up on every call. */
 juce::File settingsFile();
 
-/** The user's Music folder (XDG_MUSIC_DIR from user-dirs.dirs, else ~/Music) with the child
-    "Tactora". Neither checked nor created. */
+/** The user's Music folder (platform::userMusicFolder) with the child "Tactora". Neither
+    checked nor created. */
 juce::File defaultExportFolder();
 
 /** The stored export folder when it is an absolute path ('~' is the home folder) without
@@ -50,10 +50,7 @@ std::optional<long long> integerFromText (const juce::String& text);
 /** The language code's number: trimmed, lower-cased prefix "es" 1, "zh" 2, "ja" 3, else 0. */
 int languageFromCode (const juce::String& code);
 
-/** The system's language code from LC_ALL, LC_MESSAGES, then LANG (first two letters,
-    lower-case); "C", "POSIX" and nothing at all give "en". */
-juce::String systemLanguageCode();
-
+/** "language" by languageFromCode, the system's language code when it is absent. */
 int language (const juce::PropertySet& store = appSettings());
 juce::String audioOutput (const juce::PropertySet& store = appSettings());
 bool waveformIsRgb (const juce::PropertySet& store = appSettings());
@@ -79,9 +76,6 @@ namespace app::detail
 {
 /** A store on an explicit file with the application's options; appSettings() is one of these. */
 std::unique_ptr<juce::PropertiesFile> makeSettingsStore (const juce::File& file);
-
-/** The Music folder named by the text of a user-dirs.dirs file, if it names one. */
-std::optional<juce::File> musicDirFromUserDirs (const juce::String& text, const juce::File& home);
 } // namespace app::detail
 
 } // namespace tc

@@ -3,6 +3,7 @@
 #include "app/services/Settings.h"
 #include "app/text/Translations.h"
 #include "app/services/UpdatesTransport.h"
+#include "platform/Opener.h"
 
 #include <atomic>
 #include <mutex>
@@ -228,12 +229,7 @@ juce::Result open (const juce::String& address)
 {
     if (! mayOpen (address))
         return juce::Result::fail (tr ("This address cannot be opened: %1", address));
-    auto process = std::make_shared<juce::ChildProcess>();
-    if (! process->start (juce::StringArray { "xdg-open", address }, 0))
-        return juce::Result::fail (tr ("Could not start xdg-open to open %1", address));
-    // Wait for it elsewhere so it does not linger as a zombie.
-    juce::Thread::launch ([process] { process->waitForProcessToFinish (60000); });
-    return juce::Result::ok();
+    return platform::openAddress (address);
 }
 
 namespace detail

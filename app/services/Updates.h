@@ -79,7 +79,8 @@ void skip (const Release& release);
     with nothing odd in it. */
 bool mayOpen (const juce::String& address);
 
-/** Opens an address that mayOpen allows with xdg-open, started without a shell. */
+/** Opens an address that mayOpen allows in the browser (platform/Opener.h); anything else
+    fails with a translated text and starts nothing. */
 juce::Result open (const juce::String& address);
 
 namespace detail

@@ -3,36 +3,49 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <utility>
 
 namespace tc
 {
 
-/** A thread that runs one function once, handing it the thread itself so the body can
-    poll threadShouldExit() and wait on the thread's event. The windows' analysis, export
-    and probe threads and the batch's job thread are Workers.
+/** A thread that runs one function once, handing it the thread so the body can poll
+    threadShouldExit() and wait on the thread's event. The main window's workers and the
+    batch's job thread are Workers.
 
-    A Worker is never killed: stop() asks and waits for a while, and the destructor asks and
-    then waits for as long as the body takes. Bodies therefore look at threadShouldExit()
-    well within their owner's wait. Create, stop and delete on one thread (the owner's). */
-class Worker : public juce::Thread
+    Destroying a Worker waits for the thread without a limit: owners stop it with a time
+    limit first (stop), and every body sees a stop request well within that limit. A Worker
+    is never killed: juce::Thread::stopThread would kill one whose limit runs out, stop and
+    the destructor only wait. */
+class Worker final : public juce::Thread
 {
 public:
-    /** An empty body makes a thread that ends at once. */
-    Worker (const juce::String& name, std::function<void (juce::Thread&)> body);
+    Worker (const juce::String& name, std::function<void (juce::Thread&)> body)
+        : juce::Thread (name), function (std::move (body))
+    {
+    }
 
-    /** Asks the body to end and waits until it has; only then is the body destroyed. */
-    ~Worker() override;
+    ~Worker() override
+    {
+        // The thread must have left the function before it goes.
+        stopThread (-1);
+        function = nullptr;
+    }
 
     /** Asks the body to end and waits up to timeoutMs for it. True when it has ended (or
-        never started); false when it still runs, which the destructor then waits out. */
-    bool stop (int timeoutMs);
+        never started); false when it still runs, and the destructor then waits it out. */
+    bool stop (int timeoutMs)
+    {
+        signalThreadShouldExit();
+        notify();
+        return waitForThreadToExit (timeoutMs);
+    }
 
-private:
-    void run() override;
-
-    std::function<void (juce::Thread&)> body;
+    void run() override { function (*this); }
 
     JUCE_DECLARE_NON_COPYABLE (Worker)
+
+private:
+    std::function<void (juce::Thread&)> function;
 };
 
 } // namespace tc

@@ -1,6 +1,7 @@
 #include "app/space/InstalledFace.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/FontLookup.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -134,49 +135,15 @@ private:
     float scale = 1.0f;
 };
 
-// Where fontconfig has that family in that style (any style as a second choice).
-bool locate (const juce::String& family, const juce::String& style, juce::File& file, int& index)
-{
-    if (FcInit() == FcFalse)
-        return false;
-    bool found = false;
-    for (const auto& wanted : { style, juce::String() })
-    {
-        auto* pattern = FcPatternCreate();
-        FcPatternAddString (pattern, FC_FAMILY, (const FcChar8*) family.toRawUTF8());
-        if (wanted.isNotEmpty())
-            FcPatternAddString (pattern, FC_STYLE, (const FcChar8*) wanted.toRawUTF8());
-        FcPatternAddBool (pattern, FC_SCALABLE, FcTrue);
-        auto* objects = FcObjectSetBuild (FC_FILE, FC_INDEX, nullptr);
-        if (auto* list = FcFontList (nullptr, pattern, objects))
-        {
-            FcChar8* path = nullptr;
-            if (list->nfont > 0 && FcPatternGetString (list->fonts[0], FC_FILE, 0, &path) == FcResultMatch)
-            {
-                index = 0;
-                FcPatternGetInteger (list->fonts[0], FC_INDEX, 0, &index);
-                file = juce::File (juce::String::fromUTF8 ((const char*) path));
-                found = true;
-            }
-            FcFontSetDestroy (list);
-        }
-        FcObjectSetDestroy (objects);
-        FcPatternDestroy (pattern);
-        if (found)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 juce::Typeface::Ptr installedFace (const juce::String& family, const juce::String& style)
 {
-    juce::File file;
-    int index = 0;
-    if (family.isEmpty() || ! locate (family, style, file, index))
+    const auto location = platform::findInstalledFont (family, style);
+    if (! location)
         return nullptr;
-    auto face = FreeTypeFace::open ({}, file, index, nullptr);
-    // fontconfig also answers to a family's other names; keep the one asked for.
+    auto face = FreeTypeFace::open ({}, location->file, location->faceIndex, nullptr);
+    // The font service also answers to a family's other names; keep the one asked for.
     if (face == nullptr || face->getName() != family)
         return nullptr;
     return face.get();

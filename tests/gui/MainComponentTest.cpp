@@ -108,7 +108,7 @@ TEST (MainComponent, DroppedGrooveInstalls)
     EXPECT_TRUE (main.getView().isVisible());
     EXPECT_NEAR (main.getPlayer().transport.getLengthInSeconds(), 90.0, 0.01);
     EXPECT_NEAR (main.getPlayer().grid.tempo, 120.0, 0.05);
-    EXPECT_NEAR (main.getPlayer().clickGain.load(), tc::clickLevels (main.installedAnalysis()->loudness).clickGain, 1e-6);
+    EXPECT_NEAR (main.getPlayer().clickGain.load(), tc::Player::levelsFor (main.installedAnalysis()->loudness).clickGain, 1e-6);
     EXPECT_EQ (main.getView().mapping.grid, &main.getPlayer().grid);
 
     auto* original = button (main, "ORIGINAL");

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace tc::test
 {
@@ -27,6 +29,28 @@ inline juce::File temporaryHome()
     static Home home;
     return home.dir.getFile();
 }
+
+/** Sets an environment variable (nullptr: unsets it) for as long as it lives, then puts
+    back what was there. */
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* variableName, const char* value) : name (variableName)
+    {
+        if (const auto* old = std::getenv (name))
+            before = old;
+        set (value);
+    }
+    ~ScopedVariable() { set (before ? before->c_str() : nullptr); }
+    ScopedVariable (const ScopedVariable&) = delete;
+    ScopedVariable& operator= (const ScopedVariable&) = delete;
+
+    void set (const char* value) { value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name); }
+
+private:
+    const char* name;
+    std::optional<std::string> before;
+};
 
 /** Runs the message loop on this thread until `done` holds or `timeoutMs` passes; returns `done()`. */
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)

@@ -1,4 +1,5 @@
 #include "AnalysisJson.h"
+#include "support/Harness.h"
 
 #include "support/TempFolder.h"
 
@@ -6,24 +7,9 @@
 
 namespace
 {
-struct Run
+tc::test::HarnessRun harness (const juce::StringArray& args)
 {
-    int code = -1;
-    juce::String out;
-};
-
-Run harness (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-    juce::StringArray command { TACTORA_HARNESS, "liveset" };
-    command.addArray (args);
-    Run run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    run.code = (int) process.getExitCode();
-    return run;
+    return tc::test::runHarness ("liveset", args, 30000);
 }
 
 tc::Analysis analysisOf (const juce::File& audio, int kind)

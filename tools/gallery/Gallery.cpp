@@ -9,6 +9,7 @@
 #include "app/space/LookAndFeel.h"
 #include "app/space/OneButton.h"
 #include "MainWindowPictures.h"
+#include "WavePictures.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -356,6 +357,9 @@ int main (int argc, char** argv)
             failures += save (buttons (language, look), dir.getChildFile ("buttons-" + code + ".png")) ? 0 : 1;
             failures += save (controls (language, look), dir.getChildFile ("controls-" + code + ".png")) ? 0 : 1;
         }
+        tc::setCurrentLanguage (0);
+        for (const auto& [name, picture] : tc::gallery::wavePictures())
+            failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
     failures += mainWindowPictures (dir);

@@ -6,6 +6,7 @@
 #include "AnalysisJson.h"
 #include "Command.h"
 #include "Json.h"
+#include "Spacing.h"
 
 #include "writers/LiveSetWriter.h"
 #include "writers/MainClip.h"
@@ -22,19 +23,6 @@ bool parseGap (const std::string& text, int& gap)
 {
     const auto r = std::from_chars (text.data(), text.data() + text.size(), gap);
     return r.ec == std::errc() && r.ptr == text.data() + text.size() && gap >= 0;
-}
-
-bool parseSpacing (const std::string& text, tc::MarkerSpacing& spacing)
-{
-    if (text == "beat")
-        spacing = tc::everyBeat;
-    else if (text == "bar")
-        spacing = tc::everyBar;
-    else if (text == "8bars")
-        spacing = tc::every8Bars;
-    else
-        return false;
-    return true;
 }
 
 int fail (const std::string& message)
@@ -60,7 +48,7 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
         }
         else if (a == "--spacing")
         {
-            if (! parseSpacing (args[++i], spacing))
+            if (! tc::harness::parseSpacing (args[++i], spacing))
                 return fail ("--spacing wants beat, bar or 8bars");
         }
         else if (out.empty())

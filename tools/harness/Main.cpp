@@ -1,9 +1,9 @@
 // The test and benchmark harness: one program whose subcommands call the product's code.
 #include "Command.h"
+#include "platform/Signals.h"
 
 #include <juce_events/juce_events.h>
 
-#include <csignal>
 #include <cstdio>
 
 namespace tc::harness
@@ -22,7 +22,8 @@ Register::Register (const std::string& name, const std::string& usage, Run run)
 
 int main (int argc, char** argv)
 {
-    std::signal (SIGPIPE, SIG_IGN);
+    // The send command writes to a socket: a closed peer must be an error, not the end.
+    tc::platform::ignoreBrokenPipes();
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto& all = tc::harness::commands();

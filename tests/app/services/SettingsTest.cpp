@@ -248,27 +248,8 @@ TEST (ExportFolder, StoredPathsAndTheDefault)
     store.saveIfNeeded();
 }
 
-TEST (ExportFolder, MusicFolderFromUserDirs)
+TEST (ExportFolder, DefaultFollowsTheMusicFolderOfUserDirs)
 {
-    const juce::File home ("/home/ann");
-    struct Case
-    {
-        const char* text;
-        std::optional<juce::File> expected;
-    };
-    const Case cases[] = {
-        { "XDG_MUSIC_DIR=\"$HOME/Musik\"\n", juce::File ("/home/ann/Musik") },
-        { "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_MUSIC_DIR=\"/data/music\"", juce::File ("/data/music") },
-        { "XDG_MUSIC_DIR=\"$HOME/My \\\"Tunes\\\"\"", juce::File ("/home/ann/My \"Tunes\"") },
-        { "XDG_MUSIC_DIR=\"$HOME/\"", std::nullopt },     // set to home: the user has none
-        { "XDG_MUSIC_DIR=\"relative\"", std::nullopt },
-        { "XDG_MUSIC_DIR=\"$HOME/unterminated", std::nullopt },
-        { "XDG_MUSIC_DIR=\"$(rm -rf ~)\"", std::nullopt }, // nothing is run or expanded
-        { "", std::nullopt },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (tc::app::detail::musicDirFromUserDirs (c.text, home), c.expected) << c.text;
-
     const auto tmpHome = tc::test::temporaryHome();
     const auto dirs = tmpHome.getChildFile ("config/user-dirs.dirs");
     dirs.getParentDirectory().createDirectory();

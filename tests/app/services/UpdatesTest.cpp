@@ -2,12 +2,14 @@
 
 #include "app/services/Settings.h"
 #include "app/services/UpdatesTransport.h"
+#include "support/FakeOpener.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -163,6 +165,18 @@ TEST (UpdatesOpen, OnlyHttpsOnTheUpdateHost)
     for (const auto& c : cases)
         EXPECT_EQ (u::mayOpen (c.address), c.allowed) << c.address;
     EXPECT_TRUE (u::open ("file:///etc/passwd").failed());
+}
+
+TEST (UpdatesOpen, TheNoticeLinksGoThroughTheOpenerAlone)
+{
+    tc::test::FakeOpener opener;
+    const auto allowed = "https://" + u::host() + "/notes?v=2.0&x=$(id)";
+    EXPECT_TRUE (u::open (allowed).wasOk());
+    EXPECT_TRUE (u::open ("https://example.net/notes").failed());
+    EXPECT_TRUE (u::open ("http://" + u::host() + "/notes").failed());
+    const std::vector<juce::StringArray> expected { juce::StringArray (allowed) };
+    EXPECT_EQ (opener.waitForCalls (1), expected);
+    EXPECT_EQ (opener.waitForCalls (2, 300), expected); // and nothing else, given the time
 }
 
 // A one-thread HTTP server on 127.0.0.1 that answers every request the same way.

@@ -33,10 +33,6 @@ TEST (Worker, StopsWithoutKilling)
         EXPECT_FALSE (slow.stop (10));
     } // the destructor waits for the body
     EXPECT_TRUE (lateBodyDone);
-
-    tc::Worker empty ("empty", {});
-    empty.startThread();
-    EXPECT_TRUE (empty.stop (5000));
     tc::Worker neverStarted ("idle", [] (juce::Thread&) {});
     EXPECT_TRUE (neverStarted.stop (0));
 }

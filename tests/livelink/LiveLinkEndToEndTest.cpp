@@ -1,0 +1,289 @@
+// The program against the real control-surface script: installed into a temporary
+// HOME, run by python3 over the fake of Live's API (tests/livelink/script/live_host.py
+// loads it as Live does and drives update_display), on a free port.
+#include "AnalysisJson.h"
+#include "analysis/Analysis.h"
+#include "support/TestEnvironment.h"
+#include "livelink/Outcome.h"
+#include "livelink/ScriptInstall.h"
+#include "livelink/SendDecisions.h"
+#include "livelink/SendJob.h"
+#include "livelink/StandInPeer.h"
+#include "support/AudioFixtures.h"
+#include "support/Harness.h"
+#include "writers/MainClip.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+using Step = tc::livelink::AfterHello::Step;
+
+const juce::String hostScript = juce::String (TACTORA_SOURCE_DIR) + "/tests/livelink/script/live_host.py";
+
+/** One run of the fake Live with the installed script. */
+class FakeLive
+{
+public:
+    FakeLive (const juce::File& dir, const juce::String& world) : port (tc::test::freePort())
+    {
+        const auto worldFile = dir.getChildFile ("world.json");
+        worldFile.replaceWithText (world);
+        state = dir.getChildFile ("state-" + juce::String (port) + ".json");
+        started = process.start (juce::StringArray { TACTORA_PYTHON, "-B", hostScript, "--scripts",
+                                                     tc::livelink::remoteScriptsFolder().getFullPathName(), "--port",
+                                                     juce::String (port), "--world", worldFile.getFullPathName(),
+                                                     "--out", state.getFullPathName(), "--seconds", "120" },
+                                 0);
+    }
+
+    ~FakeLive() { process.kill(); }
+
+    FakeLive (const FakeLive&) = delete;
+    FakeLive& operator= (const FakeLive&) = delete;
+
+    /** Probes until the script answers (python starting up), at most 10 s. */
+    tc::livelink::Reply hello() const
+    {
+        tc::livelink::Reply r;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+        while (started && juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            r = tc::livelink::hello (port);
+            if (r.reached)
+                break;
+            juce::Thread::sleep (50);
+        }
+        return r;
+    }
+
+    /** The fake set once `ready` holds for it (at most 5 s). */
+    juce::var set (const std::function<bool (const juce::var&)>& ready = {}) const
+    {
+        juce::var s;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        do
+        {
+            s = juce::JSON::parse (state.loadFileAsString());
+            if (! s.isVoid() && (ready == nullptr || ready (s)))
+                break;
+            juce::Thread::sleep (20);
+        } while (juce::Time::getMillisecondCounterHiRes() < end);
+        return s;
+    }
+
+    const int port;
+
+private:
+    juce::ChildProcess process;
+    juce::File state;
+    bool started = false;
+};
+
+const char* const oneAudioTrackIn44 =
+    R"({"tracks": [{"name": "Drums"}], "selected": 0, "view": "Arranger", "song_time": 0, "meters": [[0, 4, 4]]})";
+
+int tracks (const juce::var& set)
+{
+    return set["tracks"].size();
+}
+
+struct LiveLink : ::testing::Test
+{
+    juce::File home = tc::test::temporaryHome();
+    tc::test::TempFolder temp;
+
+    void SetUp() override
+    {
+        std::signal (SIGPIPE, SIG_IGN); // as the application does: a peer that closes early is an error, not death
+        clean();
+        ASSERT_TRUE (tc::livelink::installScript().wasOk());
+    }
+    void TearDown() override { clean(); }
+    void clean()
+    {
+        home.getChildFile ("Music").deleteRecursively();
+        home.getChildFile ("Library").deleteRecursively();
+    }
+
+    /** A 10 s song at 120 BPM, its 1 at 1.25 s, in `meter`, as a file of `extension`. */
+    tc::Analysis song (int meter = 4, const char* extension = ".wav") const
+    {
+        tc::Analysis a;
+        a.file = temp.folder.getChildFile (juce::String ("Song") + extension);
+        a.sampleRate = 44100.0;
+        a.lengthInSamples = 441000;
+        a.numChannels = 1;
+        a.needsWav = juce::String (extension) != ".wav";
+        for (int i = 0; i < 20; ++i)
+            a.grid.beats.push_back (0.25 + 0.5 * i);
+        a.grid.one = 2;
+        a.grid.tempo = 120.0;
+        a.grid.beatsPerBar = meter;
+        juce::AudioBuffer<float> silence (1, 441000);
+        silence.clear();
+        tc::test::writeAudio (a.file, silence, 44100.0);
+        return a;
+    }
+};
+
+TEST_F (LiveLink, HelloGivesTheCarriedVersionAndTheSignature)
+{
+    FakeLive live (temp.folder, oneAudioTrackIn44);
+    const auto hello = live.hello();
+    ASSERT_TRUE (hello.reached);
+    EXPECT_TRUE (hello.error.isEmpty()) << hello.error;
+    EXPECT_EQ (hello.data["version"].toString(), tc::livelink::carriedVersion());
+    EXPECT_EQ (hello.data["signature"].toString(), "4/4");
+    EXPECT_EQ (tc::livelink::afterHello (hello, true, tc::livelink::carriedVersion(), song().grid).step, Step::send);
+}
+
+TEST_F (LiveLink, ASendMakesOneClipWithTheMarkersOfItsClip)
+{
+    FakeLive live (temp.folder, oneAudioTrackIn44);
+    ASSERT_TRUE (live.hello().reached);
+    const auto a = song();
+    tc::livelink::SendOptions options;
+    options.spacing = tc::everyBar;
+    options.port = live.port;
+    const auto reply = tc::livelink::sendTrack (a, options);
+    ASSERT_TRUE (reply.error.isEmpty()) << reply.error;
+
+    const auto clip = tc::mainClip (a, a.file, 4, tc::everyBar, 124.0);
+    const auto set = live.set ([] (const juce::var& s) { return tracks (s) == 2; });
+    ASSERT_EQ (tracks (set), 2);
+    const auto placed = set["tracks"][1]["arrangement"];
+    ASSERT_EQ (placed.size(), 1);
+    const auto markers = placed[0]["markers"];
+    ASSERT_EQ (markers.size(), (int) clip.markerTimes.size());
+    for (int i = 0; i < markers.size(); ++i)
+    {
+        EXPECT_NEAR ((double) markers[i][0], clip.markerTimes[(size_t) i], 1e-9);
+        EXPECT_NEAR ((double) markers[i][1], clip.markerBeats[(size_t) i], 1e-9);
+    }
+    EXPECT_EQ (placed[0]["file_path"].toString(), a.file.getFullPathName());
+    EXPECT_TRUE ((bool) placed[0]["warping"]);
+    EXPECT_EQ ((int) placed[0]["warp_mode"], 4);
+
+    // The 1 (clip beat 0) on bar 2: one bar of lead-in from the bar clicked at 0.
+    EXPECT_DOUBLE_EQ ((double) placed[0]["start_time"] - (double) placed[0]["start_marker"], 4.0);
+    const auto o = tc::livelink::outcome (reply, 4, &a.grid);
+    EXPECT_EQ (o.text, "In Live: a new track with " + juce::String (markers.size()) + " warp markers (arrangement).");
+    EXPECT_EQ (o.level, 0);
+}
+
+TEST_F (LiveLink, AnotherVersionIsInstalledAgainAndNothingIsSent)
+{
+    const auto installed = tc::livelink::remoteScriptsFolder().getChildFile ("Tactora/__init__.py");
+    const auto carried = installed.loadFileAsString();
+    installed.replaceWithText (carried.replace ("VERSION = \"" + tc::livelink::carriedVersion() + "\"", "VERSION = \"0.9\""),
+                               false, false, nullptr);
+
+    FakeLive live (temp.folder, oneAudioTrackIn44);
+    const auto hello = live.hello();
+    ASSERT_EQ (hello.data["version"].toString(), "0.9");
+    const auto next = tc::livelink::afterHello (hello, tc::livelink::scriptInstalled(), tc::livelink::carriedVersion(), song().grid);
+    ASSERT_EQ (next.step, Step::reinstall);
+
+    const auto result = tc::livelink::installScript();
+    EXPECT_TRUE (result.wasOk());
+    EXPECT_EQ (installed.loadFileAsString(), carried);
+    EXPECT_TRUE (tc::livelink::reinstalledBox (result, next.running, next.carried).message.contains ("(0.9, new: "));
+    juce::Thread::sleep (200);
+    EXPECT_EQ (tracks (live.set()), 1);
+}
+
+TEST_F (LiveLink, TheMeterQuestionsAnswersSendTheRightRequestOrNone)
+{
+    FakeLive live (temp.folder, oneAudioTrackIn44);
+    const auto a = song (3);
+    const auto next = tc::livelink::afterHello (live.hello(), true, tc::livelink::carriedVersion(), a.grid);
+    ASSERT_EQ (next.step, Step::askMeter);
+    EXPECT_EQ (next.ask.button1, "KEEP 4/4");
+    EXPECT_EQ (next.ask.button2, "SWITCH TO 3/4");
+
+    struct Answer
+    {
+        int button;
+        int tracksAfter;
+        const char* signatureAfter;
+        const char* said;
+    };
+    const Answer answers[] = {
+        { 1, 2, "4/4", "Live kept 4/4: set it to 3/4." },
+        { 2, 3, "3/4", "The Live Set is now in 3/4." },
+        { 0, 3, "3/4", nullptr },
+    };
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE (answer.button);
+        const auto setMeter = tc::livelink::setMeterFor (answer.button, next.songMeter);
+        if (setMeter)
+        {
+            tc::livelink::SendOptions options;
+            options.setMeter = *setMeter;
+            options.port = live.port;
+            const auto reply = tc::livelink::sendTrack (a, options);
+            EXPECT_TRUE (tc::livelink::outcome (reply, next.songMeter, &a.grid).text.endsWith (answer.said));
+        }
+        const auto set = live.set ([&answer] (const juce::var& s) { return tracks (s) == answer.tracksAfter; });
+        EXPECT_EQ (tracks (set), answer.tracksAfter);
+        EXPECT_EQ (set["signature"].toString(), answer.signatureAfter);
+    }
+}
+
+TEST_F (LiveLink, AWavCopyThatCantBeWrittenSendsNothing)
+{
+    FakeLive live (temp.folder, oneAudioTrackIn44);
+    ASSERT_TRUE (live.hello().reached);
+    const auto a = song (4, ".ogg");
+    const auto folder = tc::livelink::sendFolder();
+    ASSERT_EQ (folder, home.getChildFile ("Music/Tactora/Audio"));
+    folder.getParentDirectory().createDirectory();
+    folder.replaceWithText ("a file where the audio folder should be");
+
+    tc::livelink::SendOptions options;
+    options.port = live.port;
+    const auto reply = tc::livelink::sendTrack (a, options);
+    EXPECT_FALSE (reply.reached);
+    EXPECT_TRUE (reply.error.startsWith ("Can't write ")) << reply.error;
+    const auto o = tc::livelink::outcome (reply, 4, &a.grid);
+    EXPECT_EQ (o.text, "Live: " + reply.error);
+    EXPECT_EQ (o.level, 2);
+    juce::Thread::sleep (200);
+    EXPECT_EQ (tracks (live.set()), 1);
+}
+
+tc::test::HarnessRun harnessSend (const juce::StringArray& args)
+{
+    return tc::test::runHarness ("send", args, 150000);
+}
+
+TEST_F (LiveLink, TheHarnessSendsAndWordsTheAnswer)
+{
+    FakeLive live (temp.folder, oneAudioTrackIn44);
+    ASSERT_TRUE (live.hello().reached);
+    const auto json = temp.folder.getChildFile ("song.json");
+    json.replaceWithText (tc::harness::analysisToJson (song()));
+
+    const auto sent = harnessSend ({ json.getFullPathName(), "--port", juce::String (live.port), "--spacing", "bar" });
+    EXPECT_EQ (sent.code, 0) << sent.out;
+    EXPECT_TRUE (sent.out.startsWith ("In Live: a new track with ")) << sent.out;
+    EXPECT_EQ (tracks (live.set ([] (const juce::var& s) { return tracks (s) == 2; })), 2);
+
+    const auto nobody = harnessSend ({ json.getFullPathName(), "--port", juce::String (tc::test::freePort()) });
+    EXPECT_EQ (nobody.code, 1);
+    EXPECT_EQ (nobody.out.trim(), "Live: Live isn't listening");
+    EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--port", "0" }).code, 1);
+
+    FakeLive playing (temp.folder, R"({"tracks": [{"name": "Drums"}], "playing": true})");
+    ASSERT_TRUE (playing.hello().reached);
+    const auto refused = harnessSend ({ json.getFullPathName(), "--port", juce::String (playing.port) });
+    EXPECT_EQ (refused.code, 1);
+    EXPECT_EQ (refused.out.trim(),
+               "Nothing sent: Live is playing. Stop Live, click the bar on your track, then SEND again.");
+    EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--spacing", "often" }).code, 1);
+}
+} // namespace

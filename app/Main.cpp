@@ -2,6 +2,7 @@
 #include "app/frame/CommandLine.h"
 #include "app/frame/QuitKey.h"
 #include "app/frame/WindowSize.h"
+#include "platform/InstanceChannel.h"
 #include "platform/QuitSignals.h"
 #include "platform/Signals.h"
 #include "ui/MainComponent.h"
@@ -25,13 +26,37 @@ public:
 
     void initialise (const juce::String&) override
     {
+        const auto arguments = getCommandLineParameterArray();
+
+        // The first launch listens; a later one hands its arguments over and ends. Without
+        // the channel (a folder that isn't private, say) this copy simply runs on its own.
+        channel = std::make_unique<tc::platform::InstanceChannel>();
+        const auto listening = channel->listen ([] (const juce::StringArray& handedOver) {
+            return juce::MessageManager::callAsync ([handedOver] {
+                if (auto* app = dynamic_cast<TactoraApplication*> (juce::JUCEApplicationBase::getInstance()))
+                    app->secondLaunch (handedOver);
+            });
+        });
+        if (listening.failed())
+        {
+            if (tc::platform::InstanceChannel::sendToRunning (arguments).wasOk())
+            {
+                channel.reset();
+                setApplicationReturnValue (0);
+                quit();
+                return;
+            }
+            juce::Logger::writeToLog ("Tactora runs without the single-instance channel: " + listening.getErrorMessage());
+        }
+
         window = std::make_unique<MainWindow>();
         quitSignals = tc::platform::QuitSignals::install ([this] { systemRequestedQuit(); });
-        openFile (tc::fileToOpen (getCommandLineParameterArray()));
+        openFile (tc::fileToOpen (arguments));
     }
 
     void shutdown() override
     {
+        channel.reset();
         quitSignals.reset();
         window.reset();
     }
@@ -74,6 +99,16 @@ private:
         }
     };
 
+    /** Another launch's arguments: its file opens here, and this window comes forward. */
+    void secondLaunch (const juce::StringArray& arguments)
+    {
+        if (window == nullptr)
+            return;
+        openFile (tc::fileToOpen (arguments));
+        window->setMinimised (false);
+        window->toFront (true);
+    }
+
     tc::MainComponent* mainComponent() const
     {
         return window != nullptr ? dynamic_cast<tc::MainComponent*> (window->getContentComponent()) : nullptr;
@@ -85,6 +120,7 @@ private:
             main->openFile (*file);
     }
 
+    std::unique_ptr<tc::platform::InstanceChannel> channel;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<tc::platform::QuitSignals> quitSignals;
 };

@@ -2,6 +2,7 @@
 
 #include "analysis/AnalyseDetail.h"
 #include "analysis/audio/AudioFormats.h"
+#include "analysis/audio/StopCheck.h"
 #include "analysis/model/BeatModel.h"
 #include "analysis/TrackerChoice.h"
 #include "app/text/Translations.h"
@@ -172,9 +173,19 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
     }
 
     std::string failure;
-    a.frames = model.run (a.mono, a.sampleRate,
-                          [&] (double f) { return ! progress || progress (0.1 + 0.75 * f, "Listening for the beat"); },
-                          &failure);
+    try
+    {
+        // Resampling a long track for the model takes seconds before its first chunk reports.
+        const detail::StopCheckScope stops ([&] { return ! progress || progress (0.1, "Listening for the beat"); });
+        a.frames = model.run (a.mono, a.sampleRate,
+                              [&] (double f) { return ! progress || progress (0.1 + 0.75 * f, "Listening for the beat"); },
+                              &failure);
+    }
+    catch (const detail::AnalysisStopped&)
+    {
+        a.error = tr ("Cancelled");
+        return a;
+    }
     if (a.frames.beat.empty())
     {
         a.error = detail::modelRunError (progress != nullptr, failure);
@@ -189,7 +200,15 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
 
     try
     {
+        // The trackers take seconds on a long track: they look at the stop request between
+        // their stages and within their long loops.
+        const detail::StopCheckScope stops ([&] { return ! progress || progress (0.88, "Finding the 1"); });
         a.grid = findGrid (a.mono, a.sampleRate, a.frames, detail::trackerName (file, std::getenv ("TACTORA_BLIND")));
+    }
+    catch (const detail::AnalysisStopped&)
+    {
+        a.error = tr ("Cancelled");
+        return a;
     }
     catch (const std::bad_alloc&)
     {

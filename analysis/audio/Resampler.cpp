@@ -1,5 +1,7 @@
 #include "analysis/audio/Resampler.h"
 
+#include "analysis/audio/StopCheck.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,8 @@ std::vector<float> resample (const float* samples, int count, double fromRate, d
 
     for (size_t i = 0; i < length; ++i)
     {
+        if ((i & 0xFFFF) == 0)
+            detail::checkStop();
         const double t = (double) i / r;
         const auto n = (int64_t) std::floor (t);
         const double f = (t - (double) n) * phases;

@@ -1,5 +1,6 @@
 #include "analysis/tracking/BarPlacement.h"
 
+#include "analysis/audio/StopCheck.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -182,6 +183,7 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
     std::vector<double> times ((size_t) T + 1);
     for (int64_t t = 0; t <= T; ++t)
     {
+        detail::checkStop();
         std::fill (data.begin(), data.end(), 0.0f);
         for (int i = 0; i < N; ++i)
             data[(size_t) i] = mono[(size_t) (t * hop + i)] * window[(size_t) i];

@@ -1,5 +1,6 @@
 #include "analysis/tracking/FullTrack.h"
 
+#include "analysis/audio/StopCheck.h"
 #include "analysis/tracking/AttackAlignment.h"
 #include "analysis/tracking/BarPlacement.h"
 #include "analysis/tracking/BeatFollowing.h"
@@ -32,16 +33,19 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
     const auto peaks = pickPeaks (frames.beat);
     beats = peaks.size() < 8 ? peaks : follow (peaks, frames.beat, notes, 0.2);
 
+    checkStop();
     // 2. Carry the main grid through stray stretches.
     if (beats.size() >= 48)
         beats = carryMainGrid (beats, mono, sampleRate, notes);
 
+    checkStop();
     // 3. Recount between steady sides.
     Spans spans;
     if (beats.size() >= 36)
         beats = recountSteadySides (beats, peaks, frames.downbeat, meterOf (beats, frames.downbeat, nullptr), spans,
                                     notes);
 
+    checkStop();
     // 4. Phase mending both ways, unless the track's clock vetoes it.
     if (beats.size() >= 40 && peaks.size() >= 8)
     {
@@ -51,12 +55,14 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
         beats = clockVeto (beats, mended, mono, sampleRate, mendNotes, notes);
     }
 
+    checkStop();
     // 5. Onto the attacks, with the machine-timing test.
     const auto path = onTheAttacks (beats, mono, sampleRate, notes);
     beats = path.beats;
     grid.straightStretches = path.pieces;
     grid.machineTimed = path.pieces > 0;
 
+    checkStop();
     // 6. Smooth and straighten, or take the machine's line.
     int headCount = 0;
     if (! grid.machineTimed)
@@ -79,6 +85,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
         grid.straightStretches += pastedHead (beats, mono, sampleRate, &notes, &headCount);
     }
 
+    checkStop();
     // 7. Early end.
     if (beats.size() < 8)
     {
@@ -88,6 +95,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
         return grid;
     }
 
+    checkStop();
     // 8. Meter, the 1 and tempo.
     grid.beatsPerBar = meterOf (beats, frames.downbeat, &notes);
     voteTheOne (grid, frames.downbeat);
@@ -95,6 +103,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
     grid.tempo = beatsTempo (beats, grid.headBeats);
     notes.push_back (format ("bar vote %.0f%% for the chosen 1", grid.oneShare * 100.0));
 
+    checkStop();
     // 9. Bar placement on a machine's clock; the tempo stays as fitted.
     if (grid.machineTimed)
     {
@@ -103,6 +112,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
         headCarryBack (grid, mono, sampleRate);
     }
 
+    checkStop();
     // 10. Stretches to check.
     grid.checks = grid.machineTimed ? machineChecks (beats, grid.beatsPerBar)
                                     : ordinaryChecks (beats, grid.beatsPerBar, frames.beat);

@@ -1,6 +1,7 @@
 #include "analysis/tracking/TrackingPrimitives.h"
 
 #include "analysis/audio/Resampler.h"
+#include "analysis/audio/StopCheck.h"
 #include "analysis/tracking/TrackingMaths.h"
 
 #include "analysis/fft/Fft.h"
@@ -114,6 +115,7 @@ void snapToOnsets (std::vector<double>& beats, const std::vector<float>& audio, 
 
     for (size_t i = 0; i < beats.size(); ++i)
     {
+        checkStop();
         const double t = beats[i];
         const double from = (t - window) * sampleRate, to = (t + window) * sampleRate;
         // Out of range (or not finite) means near no audio at all: leave the beat.
@@ -224,6 +226,7 @@ std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRa
     std::vector<double> u (m, 0.0);
     for (size_t i = 0; i < m; ++i)
     {
+        checkStop();
         logSpectrum (fft, buffer, x.data() + (int64_t) i * onsetHop, hann, onsetSize / 2 + 1, current);
         if (i > 0)
             u[i] = positiveFlux (previous, current);

@@ -4,6 +4,7 @@
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/audio/Resampler.h"
+#include "analysis/audio/StopCheck.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "analysis/tracking/VocalDetail.h"
 
@@ -252,6 +253,7 @@ Grid trackVocal (const std::vector<float>& mono, double sampleRate, const Frames
         std::map<double, Reading> byKey;
         for (double t : detail::tempiToTry (candidates))
         {
+            detail::checkStop();
             const auto [period, phase] = fitGrid (curves, duration, t, 0.015, 21, 32);
             if (! (period > 0.0))
                 continue;

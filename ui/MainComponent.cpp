@@ -31,6 +31,7 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
 
     setCurrentLanguage (settings::language());
     wave::chosenStyle = settings::waveformIsRgb() ? 1 : 0;
+    markerSpacing = (MarkerSpacing) settings::markerSpacing();
 
     // Without a sound card the device stays closed; everything else works and the output
     // choice keeps watching for one.

@@ -7,6 +7,7 @@
 #include "ui/Hyperspace.h"
 #include "ui/Player.h"
 #include "ui/ZovoView.h"
+#include "writers/ClipSpec.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -125,6 +126,7 @@ private:
     void paintEmptyScreen (juce::Graphics& g);
     void paintBay (juce::Graphics& g);
     void paintPlayingRings (juce::Graphics& g);
+    void paintMusicLabel (juce::Graphics& g);
     void repaintArea (juce::Rectangle<float> area);
 
     // Painted areas, set by resized.
@@ -167,6 +169,8 @@ private:
     juce::ToggleButton metronomeSwitch { "METRONOME" };
     juce::Slider metronomeLevelSlider, musicLevelSlider;
     juce::Rectangle<float> musicLabelArea;
+
+    MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
 
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };

@@ -68,9 +68,7 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
-    const auto p = e.position;
-    if (analysis == nullptr && analysisThread == nullptr && p.x >= screenArea.getX() && p.y >= screenArea.getY()
-        && p.x < screenArea.getRight() && p.y < screenArea.getBottom())
+    if (clickOpensChooser (e.position, screenArea, analysis != nullptr, analysisThread != nullptr))
         chooseFile();
 }
 

@@ -122,6 +122,7 @@ void MainComponent::paint (juce::Graphics& g)
     paintEmptyScreen (g);
     paintBay (g);
     paintPlayingRings (g);
+    paintMusicLabel (g);
     drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
 }
 
@@ -242,6 +243,16 @@ void MainComponent::paintBay (juce::Graphics& g)
     space::drawBay (g, flightDataArea, tr ("FLIGHT DATA"), space::amber);
     space::drawBay (g, zovoDriveArea, tr ("ZOVO DRIVE"), space::colours::green);
     space::drawBay (g, launchArea, tr ("LAUNCH"), space::colours::alert);
+}
+
+void MainComponent::paintMusicLabel (juce::Graphics& g)
+{
+    // The music slider's label matches the METRONOME switch's caption beside the other one.
+    const auto text = tr ("MUSIC");
+    const auto a = space::toggleFont (text, 124.0f), b = space::toggleFont (metronomeSwitch.getButtonText(), 124.0f);
+    g.setFont (a.getHeight() <= b.getHeight() ? a : b);
+    g.setColour (juce::Colour (0xE6ECE6DA));
+    g.drawText (text, musicLabelArea, juce::Justification::centredLeft, false);
 }
 
 void MainComponent::paintPlayingRings (juce::Graphics& g)

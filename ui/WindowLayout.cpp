@@ -17,6 +17,12 @@ juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 }
 } // namespace
 
+bool clickOpensChooser (juce::Point<float> p, juce::Rectangle<float> screen, bool trackInstalled, bool analysing)
+{
+    return ! trackInstalled && ! analysing && p.x >= screen.getX() && p.y >= screen.getY() && p.x < screen.getRight()
+        && p.y < screen.getBottom();
+}
+
 juce::Rectangle<int> bothOf (juce::Rectangle<int> a, juce::Rectangle<int> b)
 {
     if (a.isEmpty())

@@ -37,6 +37,10 @@ WindowLayout windowLayout (float width, float height, bool batchOpen);
     panel inset 16 px, at most 34 px high. */
 juce::Rectangle<int> statusBox (juce::Rectangle<float> launch);
 
+/** Whether a click at p opens the chooser: only on the empty screen (its left and top edges
+    included, right and bottom not), while no track is installed and none is analysed. */
+bool clickOpensChooser (juce::Point<float> p, juce::Rectangle<float> screen, bool trackInstalled, bool analysing);
+
 /** The smallest rectangle holding both; the other one alone when one is empty. */
 juce::Rectangle<int> bothOf (juce::Rectangle<int> a, juce::Rectangle<int> b);
 

@@ -346,6 +346,34 @@ TEST (MainComponent, DestroyedInEveryStage)
     }
 }
 
+// The player reads from the reader the worker opened, so a track deleted while open plays on.
+TEST (MainComponent, ADeletedTrackPlaysOn)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    Window w;
+    auto& main = *w.main;
+    ASSERT_TRUE (w.install (groove));
+    ASSERT_TRUE (groove.deleteFile());
+
+    auto& player = main.getPlayer();
+    player.metronomeOn = false; // only the music
+    player.prepareToPlay (512, 44100.0);
+    main.togglePlay();
+    juce::AudioBuffer<float> block (2, 512);
+    double energy = 0.0;
+    for (int i = 0; i < 200 && energy == 0.0; ++i)
+    {
+        juce::Thread::sleep (5); // the read-ahead thread fills its buffer meanwhile
+        block.clear();
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        energy += block.getRMSLevel (0, 0, 512);
+    }
+    EXPECT_GT (energy, 0.0);
+    main.togglePlay();
+    player.releaseResources();
+}
+
 TEST (MainComponent, LanguageChangesCaptionsAndStatus)
 {
     Window w;

@@ -78,6 +78,24 @@ TEST (WindowLayout, StatusBox)
         EXPECT_EQ (tc::statusBox (c.launch), c.box) << c.launch.toString();
 }
 
+TEST (WindowLayout, ClickOpensTheChooserOnTheEmptyScreenOnly)
+{
+    const Rectangle<float> screen (22, 80, 936, 218);
+    struct Case
+    {
+        float x, y;
+        bool installed, analysing, opens;
+    };
+    const Case cases[] = {
+        { 400, 200, false, false, true },  { 22, 80, false, false, true },   // left and top edges count
+        { 958, 200, false, false, false }, { 400, 298, false, false, false }, // right and bottom don't
+        { 21.5f, 200, false, false, false }, { 400, 50, false, false, false },
+        { 400, 200, true, false, false },  { 400, 200, false, true, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tc::clickOpensChooser ({ c.x, c.y }, screen, c.installed, c.analysing), c.opens) << c.x << ", " << c.y;
+}
+
 TEST (WindowLayout, BothOf)
 {
     const Rectangle<int> a (0, 0, 10, 10), b (20, 20, 5, 5);

@@ -74,7 +74,7 @@ int mainWindowPictures (const juce::File& dir)
     {
         const auto music = tc::synthetic::groove (124.0, 150.0, rate, true);
         const auto voice = tc::synthetic::voice (tc::synthetic::syllablesAt (tc::synthetic::speechTimes (1.1, 29.0, 5)),
-                                                 rate, 30.0, 0.002);
+                                                 rate, 30.0, 0.0002);
         if (! tc::synthetic::writeWav (groove, { music, music }, rate) || ! tc::synthetic::writeWav (speech, { voice }, rate))
             return 1;
     }

@@ -1,6 +1,8 @@
 #include "analysis/TrackerChoice.h"
 
 #include "analysis/FileNameTempo.h"
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/FullTrack.h"
 #include "analysis/tracking/PeakFollower.h"
@@ -22,7 +24,15 @@ namespace
 constexpr int fftOrder = 13;
 constexpr int frameLength = 1 << fftOrder;
 constexpr int hop = 4096;
+// A kick or a bass puts at least 1 % of the energy below 120 Hz; a voice, a piano or a
+// guitar on its own hardly any.
 constexpr double lowEndThreshold = 0.01;
+// The share is read from 20 Hz (under it is rumble) to 16 kHz, below 120 Hz.
+constexpr double lowestHz = 20.0, lowEndHz = 120.0, highestHz = 16000.0;
+// The quietest 30 % of the frames (pauses, fades) do not vote.
+constexpr double quietShare = 0.3;
+// Up to 4000 hops are read one by one; longer files are sampled down to about 4000.
+constexpr int64_t mostFrames = 4000, sampledFrom = mostFrames * hop;
 
 int binAt (double hz, double sampleRate) { return (int) std::ceil (hz * frameLength / sampleRate); }
 } // namespace
@@ -35,15 +45,15 @@ double lowEndShare (const std::vector<float>& mono, double sampleRate)
 
     // Long files are sampled: the stride keeps them near 4000 frames.
     const int64_t hops = (n - frameLength) / hop;
-    const int64_t stride = n - frameLength < 16384000 ? 1 : (hops + 1) / 4000 + 1;
+    const int64_t stride = n - frameLength < sampledFrom ? 1 : (hops + 1) / mostFrames + 1;
 
     std::vector<double> window (frameLength);
     for (int k = 0; k < frameLength; ++k)
         window[(size_t) k] = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (frameLength - 1));
 
-    const int a = binAt (20.0, sampleRate);
-    const int b = binAt (120.0, sampleRate);
-    const int c = std::min (binAt (16000.0, sampleRate), frameLength / 2);
+    const int a = binAt (lowestHz, sampleRate);
+    const int b = binAt (lowEndHz, sampleRate);
+    const int c = std::min (binAt (highestHz, sampleRate), frameLength / 2);
 
     juce::dsp::FFT fft (fftOrder);
     std::vector<float> buffer (2 * frameLength);
@@ -75,7 +85,7 @@ double lowEndShare (const std::vector<float>& mono, double sampleRate)
         return 0.0;
 
     // Quiet frames (pauses, fades) would pull the share towards whatever hiss they hold.
-    const double quiet = quantile (totals, 0.3);
+    const double quiet = quantile (totals, quietShare);
     std::vector<double> loud;
     for (size_t i = 0; i < totals.size(); ++i)
         if (totals[i] > quiet)
@@ -88,47 +98,52 @@ bool hasLowEnd (double share) noexcept
     return ! (share < lowEndThreshold);
 }
 
-Grid afterVocal (Grid vocal, const Frames& frames, std::string* headline)
+const char* headline (Route route) noexcept
 {
-    const char* const vocalHeadline = "no low end: a vocal";
-    if (headline != nullptr)
-        *headline = vocalHeadline;
+    switch (route)
+    {
+        case Route::fullTrack: return "a full track";
+        case Route::vocal: return "no low end: a vocal";
+        case Route::followed: return "no low end and no drums: a song played without a click";
+    }
+    return "";
+}
 
+RoutedGrid afterVocal (Grid vocal, const Frames& frames)
+{
     if (vocal.steady && ! vocal.loose && vocal.beats.size() > 1)
-        return vocal;
+        return { std::move (vocal), Route::vocal };
 
     Grid followed = followPeaks (frames);
     if (! followed.steady)
-        return vocal;
+        return { std::move (vocal), Route::vocal };
 
     const char* reading = vocal.beats.size() < 2 ? "nothing" : vocal.steady ? "loose timing" : "a speech";
     followed.notes.insert (followed.notes.begin(), format ("the vocal reading: %s (%.2f BPM)", reading, vocal.tempo));
-    if (headline != nullptr)
-        *headline = "no low end and no drums: a song played without a click";
-    return followed;
+    return { std::move (followed), Route::followed };
+}
+
+RoutedGrid chooseTracker (const Attacks& attacks, const Frames& frames, const std::string& name)
+{
+    const double share = lowEndShare (attacks.mono(), attacks.sampleRate());
+
+    RoutedGrid routed;
+    if (hasLowEnd (share))
+        routed = { trackFull (attacks, frames), Route::fullTrack };
+    else
+        routed = afterVocal (trackVocal (attacks, frames, bpmFromName (name)), frames);
+
+    routed.grid.notes.insert (routed.grid.notes.begin(),
+                              format ("%s (%.2f%% of the energy below 120 Hz)", headline (routed.route), 100.0 * share));
+    return routed;
 }
 
 } // namespace detail
 
 Grid findGrid (const std::vector<float>& mono, double sampleRate, const Frames& frames, const std::string& name)
 {
-    const double share = detail::lowEndShare (mono, sampleRate);
-
-    Grid grid;
-    std::string headline;
-    if (detail::hasLowEnd (share))
-    {
-        grid = trackFull (mono, sampleRate, frames);
-        headline = "a full track";
-    }
-    else
-    {
-        grid = detail::afterVocal (trackVocal (mono, sampleRate, frames, bpmFromName (name)), frames, &headline);
-    }
-
-    grid.notes.insert (grid.notes.begin(),
-                       detail::format ("%s (%.2f%% of the energy below 120 Hz)", headline.c_str(), 100.0 * share));
-    return grid;
+    const detail::Attacks attacks (mono, sampleRate, resample);
+    return detail::chooseTracker (attacks, frames, name).grid;
 }
 
 } // namespace tc

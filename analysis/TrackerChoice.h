@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace tc::detail
+{
+class Attacks;
+} // namespace tc::detail
+
 namespace tc
 {
 
@@ -25,11 +30,31 @@ namespace detail
     /** True when a share of low end (a NaN included) takes the full-track tracker. */
     bool hasLowEnd (double share) noexcept;
 
+    /** The tracker that made a grid. */
+    enum class Route
+    {
+        fullTrack, // music with a low end: the full-track tracker
+        vocal,     // no low end: the vocal tracker
+        followed   // no low end and no drums: the peak follower, after the vocal tracker
+    };
+
+    /** The words the headline note starts with for a route. */
+    const char* headline (Route route) noexcept;
+
+    /** A grid and the tracker that made it. */
+    struct RoutedGrid
+    {
+        Grid grid;
+        Route route = Route::fullTrack;
+    };
+
     /** The vocal path once the vocal tracker has spoken: its grid when clean and steady
         with more than one beat; else the peak follower's grid over frames when that is
-        steady (headed by the vocal reading); else the vocal grid. *headline becomes the
-        choice's headline. */
-    Grid afterVocal (Grid vocal, const Frames& frames, std::string* headline);
+        steady (headed by the vocal reading); else the vocal grid. No headline yet. */
+    RoutedGrid afterVocal (Grid vocal, const Frames& frames);
+
+    /** What findGrid does, on the track's attack analysis, with the route it took. */
+    RoutedGrid chooseTracker (const Attacks& attacks, const Frames& frames, const std::string& name);
 } // namespace detail
 
 } // namespace tc

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "livelink/Placement.h"
+#include "app/services/Placement.h"
 #include "livelink/Request.h"
 #include "writers/ClipSpec.h"
 

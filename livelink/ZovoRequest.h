@@ -1,6 +1,6 @@
 #pragma once
 
-#include "livelink/Placement.h"
+#include "app/services/Placement.h"
 #include "writers/ClipSpec.h"
 
 #include <juce_core/juce_core.h>

@@ -20,31 +20,31 @@ constexpr float loudestInput = 64.0f;
 
 // Source frames [start, start + n) into buffer; what lies outside the source stays silent,
 // and garbage (NaN, infinities, absurd levels) reaches the stretcher as silence.
-bool readInput (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int64_t start, int n)
+bool readInput (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int64_t start, int count)
 {
-    buffer.setSize (buffer.getNumChannels(), std::max (n, 1), false, false, true);
+    buffer.setSize (buffer.getNumChannels(), std::max (count, 1), false, false, true);
     buffer.clear();
     const auto from = std::max<int64_t> (start, 0);
-    const auto to = std::min<int64_t> (start + n, reader.lengthInSamples);
+    const auto to = std::min<int64_t> (start + count, reader.lengthInSamples);
     bool ok = true;
     if (to > from)
         ok = reader.read (&buffer, (int) (from - start), (int) (to - from), from, true, true);
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        auto* d = buffer.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (d[i]) || std::abs (d[i]) > loudestInput)
-                d[i] = 0.0f;
+        auto* samples = buffer.getWritePointer (channel);
+        for (int index = 0; index < count; ++index)
+            if (! std::isfinite (samples[index]) || std::abs (samples[index]) > loudestInput)
+                samples[index] = 0.0f;
     }
     return ok;
 }
 
-juce::String fixed (double v, int decimals)
+juce::String fixed (double value, int decimals)
 {
     char buf[64];
-    const auto r = std::to_chars (buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? juce::String (buf, (size_t) (r.ptr - buf)) : juce::String();
+    const auto written = std::to_chars (buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return written.ec == std::errc() ? juce::String (buf, (size_t) (written.ptr - buf)) : juce::String();
 }
 
 int outputBits (Format format, const juce::AudioFormatReader& source, bool needsWav)
@@ -74,25 +74,25 @@ struct Render
     juce::Result run()
     {
         const auto& grid = analysis.grid;
-        const double T = grid.tempo;
-        if (analysis.error.isNotEmpty() || grid.beats.size() < 2 || grid.kind == Grid::speech || ! (T > 0.0))
+        const double gridTempo = grid.tempo;
+        if (analysis.error.isNotEmpty() || grid.beats.size() < 2 || grid.kind == Grid::speech || ! (gridTempo > 0.0))
             return juce::Result::fail (tr ("A speech has no beat grid, so it can't be exported at a tempo."));
-        if (! (bpm >= 0.5 * T - 1e-6 && bpm <= 2.0 * T + 1e-6))
-            return juce::Result::fail (tr ("Choose a tempo between %1 and %2 BPM.", tempoText (0.5 * T), tempoText (2.0 * T)));
+        if (! (bpm >= 0.5 * gridTempo - 1e-6 && bpm <= 2.0 * gridTempo + 1e-6))
+            return juce::Result::fail (tr ("Choose a tempo between %1 and %2 BPM.", tempoText (0.5 * gridTempo), tempoText (2.0 * gridTempo)));
 
         std::unique_ptr<juce::AudioFormatReader> source (formats().createReaderFor (analysis.file));
         if (source == nullptr || source->lengthInSamples <= 0 || ! (source->sampleRate > 0.0))
             return juce::Result::fail (tr ("Can't read %1", analysis.file.getFileName()));
 
         const int bits = outputBits (format, *source, analysis.needsWav);
-        sr = source->sampleRate;
+        sampleRate = source->sampleRate;
         channels = juce::jlimit (1, maxChannels, (int) source->numChannels);
-        k = bpm / 60.0 / sr;
-        const int m = (meter == 3 || meter == 4) ? meter : grid.meter();
-        startBeat = includeIntro ? -(double) introBars (analysis, m) * m : 0.0;
+        beatsPerFrame = bpm / 60.0 / sampleRate;
+        const int beatsPerBar = (meter == 3 || meter == 4) ? meter : grid.meter();
+        startBeat = includeIntro ? -(double) introBars (analysis, beatsPerBar) * beatsPerBar : 0.0;
 
-        const double endBeat = grid.beatAtTime ((double) source->lengthInSamples / sr);
-        const double frames = std::ceil ((endBeat - startBeat) / k);
+        const double endBeat = grid.beatAtTime ((double) source->lengthInSamples / sampleRate);
+        const double frames = std::ceil ((endBeat - startBeat) / beatsPerFrame);
         if (! (frames > 0.0))
             return juce::Result::fail (tr ("Nothing to export."));
         totalOut = (int64_t) frames;
@@ -100,32 +100,32 @@ struct Render
         tc::writers::detail::TempBeside pass1 (out, ".wav"), pass2 (out);
 
         std::vector<detail::Over> overs;
-        if (auto r = stretch (*source, pass1.getFile(), overs); r.failed())
-            return r;
+        if (auto result = stretch (*source, pass1.getFile(), overs); result.failed())
+            return result;
         source.reset();
 
-        if (auto r = finish (pass1.getFile(), pass2.getFile(), overs, bits, m); r.failed())
-            return r;
+        if (auto result = finish (pass1.getFile(), pass2.getFile(), overs, bits, beatsPerBar); result.failed())
+            return result;
 
         return pass2.replaceTarget() ? juce::Result::ok() : cantWrite();
     }
 
-    double sourceTime (double outPos) const { return analysis.grid.timeAtBeat (startBeat + outPos * k); }
+    double sourceTime (double outPos) const { return analysis.grid.timeAtBeat (startBeat + outPos * beatsPerFrame); }
 
-    std::unique_ptr<Stretcher> makeStretcher() const { return std::make_unique<Stretcher> (channels, sr); }
+    std::unique_ptr<Stretcher> makeStretcher() const { return std::make_unique<Stretcher> (channels, sampleRate); }
 
-    void prime (Stretcher& s, juce::AudioFormatReader& source, juce::AudioBuffer<float>& buffer, int64_t outPos,
+    void prime (Stretcher& stretcher, juce::AudioFormatReader& source, juce::AudioBuffer<float>& buffer, int64_t outPos,
                 int64_t readPos) const
     {
-        const int count = s.blockLength() + s.interval();
+        const int count = stretcher.blockLength() + stretcher.interval();
         readInput (source, buffer, readPos - count, count);
-        s.seek (buffer.getArrayOfReadPointers(), count, rateAt (outPos));
+        stretcher.seek (buffer.getArrayOfReadPointers(), count, rateAt (outPos));
     }
 
     // Source frames per output frame over the output block that starts at outPos.
     double rateAt (int64_t outPos) const
     {
-        return (sourceTime ((double) outPos + outBlock) - sourceTime ((double) outPos)) * sr / outBlock;
+        return (sourceTime ((double) outPos + outBlock) - sourceTime ((double) outPos)) * sampleRate / outBlock;
     }
 
     juce::Result stretch (juce::AudioFormatReader& source, const juce::File& temp, std::vector<detail::Over>& overs)
@@ -135,23 +135,24 @@ struct Render
             return juce::Result::fail (tr ("The time stretcher could not be started."));
         std::unique_ptr<Stretcher> next;
 
-        const int B = current->blockLength(), I = current->interval();
-        const int Lin = current->inputLatency(), Lout = current->outputLatency();
-        const int64_t P = -(int64_t) (B + 2 * I + Lout);
+        const int blockLength = current->blockLength(), interval = current->interval();
+        const int inputLatency = current->inputLatency(), outputLatency = current->outputLatency();
+        const int64_t firstOutPos = -(int64_t) (blockLength + 2 * interval + outputLatency);
 
-        juce::AudioBuffer<float> input (channels, outBlock * 2), primer (channels, B + I);
+        juce::AudioBuffer<float> input (channels, outBlock * 2), primer (channels, blockLength + interval);
         juce::AudioBuffer<float> blockA (channels, outBlock), blockB (channels, outBlock);
 
-        int64_t outPos = P;
-        int64_t readPos = std::llround (sourceTime ((double) P) * sr) + Lin;
+        int64_t outPos = firstOutPos;
+        int64_t readPos = std::llround (sourceTime ((double) firstOutPos) * sampleRate) + inputLatency;
         prime (*current, source, primer, outPos, readPos);
 
-        const auto plan = detail::relocks (analysis.grid, bpm, sr, startBeat, totalOut, P, B + 3 * I + outBlock);
+        const auto plan = detail::relocks (analysis.grid, bpm, sampleRate, startBeat, totalOut, firstOutPos,
+                                           blockLength + 3 * interval + outBlock);
         size_t nextRelock = 0;
         double sumAB = 0, sumAA = 0, sumBB = 0;
 
         juce::WavAudioFormat wav;
-        auto writer = tc::writers::detail::openWriter (wav, temp, sr, channels, 32);
+        auto writer = tc::writers::detail::openWriter (wav, temp, sampleRate, channels, 32);
         if (writer == nullptr)
             return cantWrite();
 
@@ -159,38 +160,39 @@ struct Render
         while (framesWritten < totalOut)
         {
             if (next == nullptr && nextRelock < plan.size()
-                && outPos >= plan[nextRelock].fadeStart - (B + 2 * I) - outBlock)
+                && outPos >= plan[nextRelock].fadeStart - (blockLength + 2 * interval) - outBlock)
             {
                 next = makeStretcher();
                 prime (*next, source, primer, outPos, readPos);
                 sumAB = sumAA = sumBB = 0;
             }
 
-            const auto n = (int) std::max<int64_t> (0, std::llround (sourceTime ((double) (outPos + outBlock)) * sr) + Lin - readPos);
-            readInput (source, input, readPos, n);
+            const auto inputCount = (int) std::max<int64_t> (
+                0, std::llround (sourceTime ((double) (outPos + outBlock)) * sampleRate) + inputLatency - readPos);
+            readInput (source, input, readPos, inputCount);
             const double rate = rateAt (outPos + current->rateLead());
-            current->process (input.getArrayOfReadPointers(), n, blockA.getArrayOfWritePointers(), outBlock, rate);
+            current->process (input.getArrayOfReadPointers(), inputCount, blockA.getArrayOfWritePointers(), outBlock, rate);
             if (next != nullptr)
-                next->process (input.getArrayOfReadPointers(), n, blockB.getArrayOfWritePointers(), outBlock, rate);
-            readPos += n;
+                next->process (input.getArrayOfReadPointers(), inputCount, blockB.getArrayOfWritePointers(), outBlock, rate);
+            readPos += inputCount;
 
             if (next != nullptr)
-                crossfade (blockA, blockB, plan[nextRelock], outPos - Lout, sumAB, sumAA, sumBB);
-            if (next != nullptr && outPos - Lout + outBlock >= plan[nextRelock].fadeEnd)
+                crossfade (blockA, blockB, plan[nextRelock], outPos - outputLatency, sumAB, sumAA, sumBB);
+            if (next != nullptr && outPos - outputLatency + outBlock >= plan[nextRelock].fadeEnd)
             {
                 current = std::move (next);
                 ++nextRelock;
             }
 
-            const int64_t q0 = outPos - Lout;
-            const auto s = (int) std::max<int64_t> (0, -q0);
-            const auto e = (int) std::min<int64_t> (outBlock, totalOut - q0);
-            if (e > s)
+            const int64_t writeStart = outPos - outputLatency;
+            const auto writeFrom = (int) std::max<int64_t> (0, -writeStart);
+            const auto writeTo = (int) std::min<int64_t> (outBlock, totalOut - writeStart);
+            if (writeTo > writeFrom)
             {
-                noteOvers (blockA, s, e, framesWritten, overs);
-                if (! writer->writeFromAudioSampleBuffer (blockA, s, e - s))
+                noteOvers (blockA, writeFrom, writeTo, framesWritten, overs);
+                if (! writer->writeFromAudioSampleBuffer (blockA, writeFrom, writeTo - writeFrom))
                     return cantWrite();
-                framesWritten += e - s;
+                framesWritten += writeTo - writeFrom;
             }
             outPos += outBlock;
 
@@ -200,72 +202,72 @@ struct Render
         return tc::writers::detail::closeAndVerify (writer, temp, totalOut, channels, 32) ? juce::Result::ok() : cantWrite();
     }
 
-    void crossfade (juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const detail::Relock& relock,
-                    int64_t q0, double& sumAB, double& sumAA, double& sumBB) const
+    void crossfade (juce::AudioBuffer<float>& current, const juce::AudioBuffer<float>& incoming,
+                    const detail::Relock& relock, int64_t writeStart, double& sumAB, double& sumAA, double& sumBB) const
     {
-        const auto fs = relock.fadeStart, fe = relock.fadeEnd;
-        for (int c = 0; c < channels; ++c)
+        const auto fadeStart = relock.fadeStart, fadeEnd = relock.fadeEnd;
+        for (int channel = 0; channel < channels; ++channel)
         {
-            const auto* pa = a.getReadPointer (c);
-            const auto* pb = b.getReadPointer (c);
-            for (int i = 0; i < outBlock; ++i)
+            const auto* samplesA = current.getReadPointer (channel);
+            const auto* samplesB = incoming.getReadPointer (channel);
+            for (int index = 0; index < outBlock; ++index)
             {
-                const auto p = q0 + i;
-                if (p >= fs - 2 * (fe - fs) && p < fs)
+                const auto frame = writeStart + index;
+                if (frame >= fadeStart - 2 * (fadeEnd - fadeStart) && frame < fadeStart)
                 {
-                    sumAB += (double) pa[i] * pb[i];
-                    sumAA += (double) pa[i] * pa[i];
-                    sumBB += (double) pb[i] * pb[i];
+                    sumAB += (double) samplesA[index] * samplesB[index];
+                    sumAA += (double) samplesA[index] * samplesA[index];
+                    sumBB += (double) samplesB[index] * samplesB[index];
                 }
             }
         }
         double corr = (sumAA > 0 && sumBB > 0) ? sumAB / std::sqrt (sumAA * sumBB) : 1.0;
         corr = std::isfinite (corr) ? std::clamp (corr, 0.0, 1.0) : 1.0;
 
-        for (int c = 0; c < channels; ++c)
+        for (int channel = 0; channel < channels; ++channel)
         {
-            auto* pa = a.getWritePointer (c);
-            const auto* pb = b.getReadPointer (c);
-            for (int i = 0; i < outBlock; ++i)
+            auto* samplesA = current.getWritePointer (channel);
+            const auto* samplesB = incoming.getReadPointer (channel);
+            for (int index = 0; index < outBlock; ++index)
             {
-                const auto p = q0 + i;
-                if (p < fs)
+                const auto frame = writeStart + index;
+                if (frame < fadeStart)
                     continue;
-                if (p >= fe)
+                if (frame >= fadeEnd)
                 {
-                    pa[i] = pb[i];
+                    samplesA[index] = samplesB[index];
                     continue;
                 }
-                double r = ((double) (p - fs) + 0.5) / (double) (fe - fs);
-                r = std::isfinite (r) ? std::clamp (r, 0.0, 1.0) : 0.0;
+                double share = ((double) (frame - fadeStart) + 0.5) / (double) (fadeEnd - fadeStart);
+                share = std::isfinite (share) ? std::clamp (share, 0.0, 1.0) : 0.0;
                 // Equal-power for unrelated signals, equal-gain for identical ones.
-                const double D = std::sqrt ((1 - r) * (1 - r) + r * r + 2 * corr * r * (1 - r));
-                pa[i] = pa[i] * (float) ((1 - r) / D) + pb[i] * (float) (r / D);
+                const double norm = std::sqrt ((1 - share) * (1 - share) + share * share + 2 * corr * share * (1 - share));
+                samplesA[index] = samplesA[index] * (float) ((1 - share) / norm) + samplesB[index] * (float) (share / norm);
             }
         }
     }
 
-    void noteOvers (juce::AudioBuffer<float>& a, int s, int e, int64_t framesWritten, std::vector<detail::Over>& overs) const
+    void noteOvers (juce::AudioBuffer<float>& block, int from, int to, int64_t framesWritten, std::vector<detail::Over>& overs) const
     {
-        for (int c = 0; c < channels; ++c)
+        for (int channel = 0; channel < channels; ++channel)
         {
-            auto* d = a.getWritePointer (c);
-            for (int i = s; i < e; ++i)
-                if (! std::isfinite (d[i]))
-                    d[i] = 0.0f;
+            auto* samples = block.getWritePointer (channel);
+            for (int index = from; index < to; ++index)
+                if (! std::isfinite (samples[index]))
+                    samples[index] = 0.0f;
         }
-        for (int j = s; j < e; ++j)
+        for (int frame = from; frame < to; ++frame)
         {
             float peak = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                peak = std::max (peak, std::abs (a.getSample (c, j)));
+            for (int channel = 0; channel < channels; ++channel)
+                peak = std::max (peak, std::abs (block.getSample (channel, frame)));
             if (peak > detail::overThreshold)
-                overs.push_back ({ framesWritten + (j - s), detail::overThreshold / peak });
+                overs.push_back ({ framesWritten + (frame - from), detail::overThreshold / peak });
         }
     }
 
     juce::Result finish (const juce::File& pass1, const juce::File& target, const std::vector<detail::Over>& overs,
-                         int bits, int m)
+                         int bits, int beatsPerBar)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (pass1));
         if (reader == nullptr)
@@ -277,35 +279,35 @@ struct Render
         if (format == Format::wav)
         {
             metadata.set (juce::WavAudioFormat::acidTempo, fixed (bpm, 4));
-            metadata.set (juce::WavAudioFormat::acidBeats, juce::String (std::llround ((double) totalOut * k)));
-            metadata.set (juce::WavAudioFormat::acidNumerator, juce::String (m));
+            metadata.set (juce::WavAudioFormat::acidBeats, juce::String (std::llround ((double) totalOut * beatsPerFrame)));
+            metadata.set (juce::WavAudioFormat::acidNumerator, juce::String (beatsPerBar));
             metadata.set (juce::WavAudioFormat::acidDenominator, "4");
             metadata.set (juce::WavAudioFormat::acidStretch, "1");
             metadata.set (juce::WavAudioFormat::acidDiskBased, "1");
         }
         auto writer = tc::writers::detail::openWriter (format == Format::wav ? (juce::AudioFormat&) wav : (juce::AudioFormat&) aiff,
-                                          target, sr, channels, bits, metadata);
+                                          target, sampleRate, channels, bits, metadata);
         if (writer == nullptr)
             return cantWrite();
 
         juce::AudioBuffer<float> block (channels, copyBlock);
         size_t cursor = 0;
-        const auto L = reader->lengthInSamples;
-        for (int64_t q = 0; q < L; q += copyBlock)
+        const auto length = reader->lengthInSamples;
+        for (int64_t position = 0; position < length; position += copyBlock)
         {
-            const auto n = (int) std::min<int64_t> (copyBlock, L - q);
-            if (! reader->read (&block, 0, n, q, true, true))
+            const auto count = (int) std::min<int64_t> (copyBlock, length - position);
+            if (! reader->read (&block, 0, count, position, true, true))
                 return cantWrite();
-            detail::catchPeaks (block, n, q, overs, cursor, sr);
-            if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+            detail::catchPeaks (block, count, position, overs, cursor, sampleRate);
+            if (! writer->writeFromAudioSampleBuffer (block, 0, count))
                 return cantWrite();
-            if (progress && ! progress (0.95 + 0.05 * (double) (q + n) / (double) L))
+            if (progress && ! progress (0.95 + 0.05 * (double) (position + count) / (double) length))
                 return cancelled();
         }
-        return tc::writers::detail::closeAndVerify (writer, target, L, channels, bits) ? juce::Result::ok() : cantWrite();
+        return tc::writers::detail::closeAndVerify (writer, target, length, channels, bits) ? juce::Result::ok() : cantWrite();
     }
 
-    double sr = 0, k = 0, startBeat = 0;
+    double sampleRate = 0, beatsPerFrame = 0, startBeat = 0;
     int channels = 1;
     int64_t totalOut = 0;
 };
@@ -314,8 +316,8 @@ struct Render
 juce::Result render (const Analysis& analysis, const juce::File& out, Format format, double bpm,
                      const std::function<bool (double)>& progress, bool includeIntro, int meter)
 {
-    Render r { analysis, out, format, bpm, progress, includeIntro, meter };
-    return r.run();
+    Render job { analysis, out, format, bpm, progress, includeIntro, meter };
+    return job.run();
 }
 
 } // namespace tc::audioexport

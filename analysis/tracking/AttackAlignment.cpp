@@ -1,5 +1,6 @@
 #include "analysis/tracking/AttackAlignment.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/MachineTimed.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace tc::detail
 {
@@ -21,7 +23,12 @@ constexpr int driftParts = 6;
 constexpr size_t minPartLags = 8;
 constexpr double minDrift = 0.01, driftStepSlack = 0.002;
 
-constexpr size_t minMendBeats = 64, minMendSnapped = 32;
+// The carried line: at least 64 beats, 32 of them snapped; a first period over 16 beats,
+// then fits on the snapped beats ever closer to the line, which must hold them within
+// 5 ms. A snapped beat within 15 ms is on it; 4 or more beats 25 ms off it are a lost
+// stretch, joined to one 4 beats away; the offset there comes from the on-line beats
+// within 32 of either side.
+constexpr size_t minMendBeats = 64, minMendSnapped = 32, slopeSpan = 16;
 constexpr double mendTolerances[] = { 0.05, 0.03, 0.015, 0.015 };
 constexpr double maxMendSpread = 0.005, onLineTolerance = 0.015, lostTolerance = 0.025;
 constexpr int minLostRun = 4, joinGap = 4, anchorReach = 32;
@@ -32,24 +39,23 @@ struct Snapped
     std::vector<bool> flags;
 };
 
-Snapped snapShifted (const std::vector<double>& beats, double shift, const std::vector<float>& audio,
-                     double sampleRate, double window)
+Snapped snapShifted (const std::vector<double>& beats, double shift, const Attacks& attacks, double window)
 {
     Snapped s { beats, {} };
     for (auto& t : s.beats)
         t += shift;
-    snapToOnsets (s.beats, audio, sampleRate, &s.flags, window);
+    attacks.snap (s.beats, &s.flags, window);
     return s;
 }
 
 // The constant offset of the model's beats against the attacks, when the moved beats
 // agree on one; 0 otherwise.
-double measureLag (const std::vector<double>& beats, const std::vector<float>& audio, double sampleRate)
+double measureLag (const std::vector<double>& beats, const Attacks& attacks)
 {
     if (beats.size() < minBeatsForLag)
         return 0.0;
 
-    const Snapped moved = snapShifted (beats, 0.0, audio, sampleRate, measureWindow);
+    const Snapped moved = snapShifted (beats, 0.0, attacks, measureWindow);
     std::vector<double> lags;
     for (size_t i = 0; i < beats.size(); ++i)
         if (moved.flags[i])
@@ -64,9 +70,9 @@ double measureLag (const std::vector<double>& beats, const std::vector<float>& a
 
 // Whether a straight grid slides steadily off the attacks from one end of the track to
 // the other, which a constant lag cannot explain.
-bool drifts (const std::vector<double>& line, const std::vector<float>& audio, double sampleRate)
+bool drifts (const std::vector<double>& line, const Attacks& attacks)
 {
-    const Snapped moved = snapShifted (line, 0.0, audio, sampleRate, measureWindow);
+    const Snapped moved = snapShifted (line, 0.0, attacks, measureWindow);
     const size_t n = line.size(), base = n / driftParts, extra = n % driftParts;
 
     std::vector<double> medians;
@@ -133,25 +139,24 @@ std::vector<Run> lostStretches (const std::vector<double>& residual)
 }
 } // namespace
 
-AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<float>& audio, double sampleRate,
-                         std::vector<std::string>& notes)
+AttackPath onTheAttacks (const std::vector<double>& beats, const Attacks& attacks, std::vector<std::string>& notes)
 {
     AttackPath path;
     path.beats = beats;
-    const double lag = measureLag (beats, audio, sampleRate);
+    const double lag = measureLag (beats, attacks);
 
-    snapToOnsets (path.beats, audio, sampleRate, &path.snapped, placeWindow);
+    attacks.snap (path.beats, &path.snapped, placeWindow);
     path.line = path.beats;
-    path.pieces = machineTimed (path.line, path.snapped, audio, sampleRate, path.text, path.oneLine);
+    path.pieces = machineTimed (path.line, path.snapped, attacks, path.text, path.oneLine);
 
     bool exactLagOnly = false;
     if (std::abs (lag) >= minLag)
     {
-        const bool drifted = path.pieces > 0 && drifts (path.line, audio, sampleRate);
+        const bool drifted = path.pieces > 0 && drifts (path.line, attacks);
         if (path.pieces > 0 && ! drifted)
             return path;
 
-        Snapped shifted = snapShifted (beats, lag, audio, sampleRate, placeWindow);
+        Snapped shifted = snapShifted (beats, lag, attacks, placeWindow);
         notes.push_back (format ("the model's beats sat %.0f ms %s: moved onto the attacks%s", std::abs (lag) * 1000.0,
                                  lag < 0.0 ? "late" : "early",
                                  drifted ? " (the straight line through the few the snap reached drifted off them)"
@@ -160,7 +165,7 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
         path.beats = std::move (shifted.beats);
         path.snapped = std::move (shifted.flags);
         path.line = path.beats;
-        path.pieces = machineTimed (path.line, path.snapped, audio, sampleRate, path.text, path.oneLine);
+        path.pieces = machineTimed (path.line, path.snapped, attacks, path.text, path.oneLine);
 
         if (path.pieces > 0)
         {
@@ -168,10 +173,10 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
             // taking turns, not a machine.
             for (const double probe : { -lagProbe, lagProbe })
             {
-                Snapped nearby = snapShifted (beats, lag + probe, audio, sampleRate, placeWindow);
+                Snapped nearby = snapShifted (beats, lag + probe, attacks, placeWindow);
                 std::string scratchText;
                 bool scratchLine = false;
-                if (machineTimed (nearby.beats, nearby.flags, audio, sampleRate, scratchText, scratchLine) == 0)
+                if (machineTimed (nearby.beats, nearby.flags, attacks, scratchText, scratchLine) == 0)
                 {
                     exactLagOnly = true;
                     break;
@@ -189,7 +194,7 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
     if (path.pieces != 0)
         return path;
 
-    const std::vector<Mend> mends = mendSlips (path.beats, path.snapped, audio, sampleRate);
+    const std::vector<Mend> mends = mendSlips (path.beats, path.snapped, attacks);
     if (mends.empty())
         return path;
 
@@ -205,18 +210,24 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<flo
     {
         path.text.clear();
         path.line = path.beats;
-        path.pieces = machineTimed (path.line, path.snapped, audio, sampleRate, path.text, path.oneLine);
+        path.pieces = machineTimed (path.line, path.snapped, attacks, path.text, path.oneLine);
     }
     return path;
 }
 
-std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const std::vector<float>& audio,
-                             double sampleRate)
+namespace
+{
+/** The clock through the snapped beats: beat index to time. */
+struct Clock
+{
+    Line line;
+    size_t snappedCount = 0;
+};
+
+// A line through the snapped beats, tightened round by round, when they hold one closely.
+std::optional<Clock> clockOfSnapped (const std::vector<double>& beats, const std::vector<bool>& snapped)
 {
     const size_t n = beats.size();
-    if (n < minMendBeats || snapped.size() != n)
-        return {};
-
     std::vector<double> xs, ys;
     for (size_t i = 0; i < n; ++i)
         if (snapped[i])
@@ -226,11 +237,13 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
         }
     const size_t snappedCount = xs.size();
     if (snappedCount < minMendSnapped)
-        return {};
+        return std::nullopt;
 
+    // A first guess that stray beats cannot pull: the median period over 16 beats, and the
+    // median offset of the snapped beats against it.
     std::vector<double> values;
-    for (size_t i = 16; i < n; ++i)
-        values.push_back ((beats[i] - beats[i - 16]) / 16.0);
+    for (size_t i = slopeSpan; i < n; ++i)
+        values.push_back ((beats[i] - beats[i - slopeSpan]) / (double) slopeSpan);
     Line line;
     line.slope = median (values);
     values.clear();
@@ -250,82 +263,101 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
                 ky.push_back (ys[i]);
             }
         if (kx.size() < minMendSnapped)
-            return {};
+            return std::nullopt;
         line = fitLine (kx, ky);
     }
 
     std::vector<double> lastResiduals;
     for (size_t i = 0; i < kx.size(); ++i)
         lastResiduals.push_back (ky[i] - line.at (kx[i]));
-    const double per = line.slope, off = line.offset;
-    if (per <= 0.0 || robustSpread (lastResiduals) > maxMendSpread)
-        return {};
+    if (line.slope <= 0.0 || robustSpread (lastResiduals) > maxMendSpread)
+        return std::nullopt;
+    return Clock { line, snappedCount };
+}
 
-    std::vector<double> k (n), r (n);
-    std::vector<bool> onLine (n);
+/** Every beat against the clock: its nearest clock position, how far off it is, and
+    whether it is a snapped beat on the line. */
+struct AgainstClock
+{
+    std::vector<double> position, residual;
+    std::vector<bool> onLine;
     size_t onCount = 0;
+};
+
+AgainstClock againstClock (const std::vector<double>& beats, const std::vector<bool>& snapped, const Line& clock)
+{
+    const size_t n = beats.size();
+    const double period = clock.slope, offset = clock.offset;
+    AgainstClock placed { std::vector<double> (n), std::vector<double> (n), std::vector<bool> (n), 0 };
     for (size_t i = 0; i < n; ++i)
     {
-        k[i] = std::floor ((beats[i] - off) / per + 0.5);
-        r[i] = beats[i] - (k[i] * per + off);
-        onLine[i] = snapped[i] && std::abs (r[i]) <= onLineTolerance;
-        onCount += onLine[i] ? 1 : 0;
+        placed.position[i] = std::floor ((beats[i] - offset) / period + 0.5);
+        placed.residual[i] = beats[i] - (placed.position[i] * period + offset);
+        placed.onLine[i] = snapped[i] && std::abs (placed.residual[i]) <= onLineTolerance;
+        placed.onCount += placed.onLine[i] ? 1 : 0;
     }
-    if (2 * onCount < snappedCount)
-        return {};
+    return placed;
+}
 
-    std::vector<Mend> mends;
-    size_t reached = 0;
-    for (const Run& lost : lostStretches (r))
-    {
-        if (lost.from < reached)
-            continue;
+// The clock's times across a lost stretch, from the beat after the last on-line beat
+// before it to the one before the first on-line beat after it, at the offset the on-line
+// beats around it keep. Empty when the stretch was reached already or the old beats hit
+// clearly more attacks.
+std::optional<Mend> carriedAcross (const Run& lost, size_t& reached, const std::vector<double>& beats,
+                                   const AgainstClock& placed, const Line& clock, const Attacks& attacks)
+{
+    const size_t n = beats.size();
+    const double period = clock.slope, offset = clock.offset;
+    if (lost.from < reached)
+        return std::nullopt;
 
-        size_t left = reached;
-        for (size_t p = lost.from; p > reached; --p)
-            if (onLine[p - 1])
-            {
-                left = p;
-                break;
-            }
+    size_t left = reached;
+    for (size_t p = lost.from; p > reached; --p)
+        if (placed.onLine[p - 1])
+        {
+            left = p;
+            break;
+        }
 
-        size_t end = lost.to;
-        while (end < n && ! onLine[end])
-            ++end;
+    size_t end = lost.to;
+    while (end < n && ! placed.onLine[end])
+        ++end;
 
-        std::vector<double> anchors;
-        for (size_t i = left >= (size_t) anchorReach ? left - anchorReach : 0; i < left; ++i)
-            if (onLine[i])
-                anchors.push_back (r[i]);
-        for (size_t i = end; i < std::min (end + anchorReach, n); ++i)
-            if (onLine[i])
-                anchors.push_back (r[i]);
-        const double localOffset = median (std::move (anchors));
+    std::vector<double> anchors;
+    for (size_t i = left >= (size_t) anchorReach ? left - anchorReach : 0; i < left; ++i)
+        if (placed.onLine[i])
+            anchors.push_back (placed.residual[i]);
+    for (size_t i = end; i < std::min (end + anchorReach, n); ++i)
+        if (placed.onLine[i])
+            anchors.push_back (placed.residual[i]);
+    const double localOffset = median (std::move (anchors));
 
-        const double firstK = left > 0 ? k[left - 1] + 1.0 : std::ceil ((beats[0] - per / 2.0 - off) / per);
-        const double lastK = end < n ? k[end] - 1.0 : std::floor ((beats[n - 1] + per / 2.0 - off) / per);
-        reached = end;
+    const double firstPosition = left > 0 ? placed.position[left - 1] + 1.0
+                                          : std::ceil ((beats[0] - period / 2.0 - offset) / period);
+    const double lastPosition = end < n ? placed.position[end] - 1.0
+                                        : std::floor ((beats[n - 1] + period / 2.0 - offset) / period);
+    reached = end;
 
-        std::vector<double> times;
-        for (double kk = firstK; kk <= lastK; kk += 1.0)
-            times.push_back (per * kk + off + localOffset);
-        if (times.size() < 2)
-            continue;
+    std::vector<double> times;
+    for (double position = firstPosition; position <= lastPosition; position += 1.0)
+        times.push_back (period * position + offset + localOffset);
+    if (times.size() < 2)
+        return std::nullopt;
 
-        const int hitsNew = gridHits (times, audio, sampleRate);
-        const int hitsOld = gridHits (std::vector<double> (beats.begin() + (std::ptrdiff_t) left, beats.begin() + (std::ptrdiff_t) end),
-                                      audio, sampleRate);
-        const int gap = hitsOld - hitsNew;
-        // A sign test: the old beats win only when they hit clearly more attacks.
-        if (hitsOld > hitsNew && gap * gap > 4 * (hitsOld + hitsNew))
-            continue;
+    const int hitsNew = gridHits (times, attacks);
+    const int hitsOld = gridHits (std::vector<double> (beats.begin() + (std::ptrdiff_t) left,
+                                                       beats.begin() + (std::ptrdiff_t) end),
+                                  attacks);
+    const int gap = hitsOld - hitsNew;
+    // A sign test: the old beats win only when they hit clearly more attacks.
+    if (hitsOld > hitsNew && gap * gap > 4 * (hitsOld + hitsNew))
+        return std::nullopt;
 
-        mends.push_back ({ (int) left, (int) end, std::move (times) });
-    }
+    return Mend { (int) left, (int) end, std::move (times) };
+}
 
-    if (mends.empty())
-        return mends;
-
+void applyMends (std::vector<double>& beats, std::vector<bool>& snapped, const std::vector<Mend>& mends)
+{
     std::vector<double> newBeats;
     std::vector<bool> newFlags;
     size_t from = 0;
@@ -341,10 +373,35 @@ std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snap
     newFlags.insert (newFlags.end(), snapped.begin() + (std::ptrdiff_t) from, snapped.end());
     beats = std::move (newBeats);
     snapped = std::move (newFlags);
+}
+} // namespace
+
+std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const Attacks& attacks)
+{
+    if (beats.size() < minMendBeats || snapped.size() != beats.size())
+        return {};
+
+    const auto clock = clockOfSnapped (beats, snapped);
+    if (! clock)
+        return {};
+
+    const AgainstClock placed = againstClock (beats, snapped, clock->line);
+    // Most snapped beats must sit on the clock for it to speak for the lost ones.
+    if (2 * placed.onCount < clock->snappedCount)
+        return {};
+
+    std::vector<Mend> mends;
+    size_t reached = 0;
+    for (const Run& lost : lostStretches (placed.residual))
+        if (auto mend = carriedAcross (lost, reached, beats, placed, clock->line, attacks))
+            mends.push_back (std::move (*mend));
+
+    if (! mends.empty())
+        applyMends (beats, snapped, mends);
     return mends;
 }
 
-int gridHits (const std::vector<double>& times, const std::vector<float>& audio, double sampleRate)
+int gridHits (const std::vector<double>& times, const Attacks& attacks)
 {
     const size_t m = times.size();
     if (m < 2)
@@ -359,7 +416,7 @@ int gridHits (const std::vector<double>& times, const std::vector<float>& audio,
             positions.push_back (times[i] + d * j / 4.0);
     }
 
-    const std::vector<bool> hits = onAttacks (positions, audio, sampleRate);
+    const std::vector<bool> hits = attacks.onAttacks (positions);
     return (int) std::count (hits.begin(), hits.end(), true);
 }
 

@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+namespace tc::detail
+{
+class Attacks;
+} // namespace tc::detail
+
 /* Moving the model's beats onto the audible attacks: a constant lag is measured and taken
    out, machine timing is tested, and on a track without a clock a straight line through
    the attacks is carried across stretches where the beat was lost. Pure functions of their
@@ -30,20 +35,18 @@ struct Mend
     std::vector<double> times;
 };
 
-/** Aligns beats with the attacks in the mono audio and tests for a machine's clock.
-    Appends its notes to notes. */
-AttackPath onTheAttacks (const std::vector<double>& beats, const std::vector<float>& audio, double sampleRate,
-                         std::vector<std::string>& notes);
+/** Aligns beats with the track's attacks and tests for a machine's clock. Appends its
+    notes to notes. */
+AttackPath onTheAttacks (const std::vector<double>& beats, const Attacks& attacks, std::vector<std::string>& notes);
 
 /** Carries a straight line through the attacks across stretches where the beats left it,
     unless the old beats clearly hit more attacks. Rewrites beats and snapped (new beats
     have their flag clear) and returns the stretches it replaced, in order. Needs at least
     64 beats, one flag per beat and 32 snapped beats; otherwise changes nothing. */
-std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const std::vector<float>& audio,
-                             double sampleRate);
+std::vector<Mend> mendSlips (std::vector<double>& beats, std::vector<bool>& snapped, const Attacks& attacks);
 
 /** How many quarter-beat positions of times (each interval split in four, the last one
     repeated) lie on attacks. 0 for fewer than 2 times. */
-int gridHits (const std::vector<double>& times, const std::vector<float>& audio, double sampleRate);
+int gridHits (const std::vector<double>& times, const Attacks& attacks);
 
 } // namespace tc::detail

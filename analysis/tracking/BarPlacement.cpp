@@ -1,6 +1,7 @@
 #include "analysis/tracking/BarPlacement.h"
 
 #include "analysis/audio/StopCheck.h"
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -18,6 +19,26 @@ namespace tc
 {
 namespace
 {
+// The pasted head: from 256 beats; the main offset of the snapped beats from 64 on (16
+// of them at least); head attacks up to a limit of an eighth of the beats (at most 64)
+// plus 23, kept when within 6 ms of the median of their neighbours within 4 beats (12 of
+// them at least); segments of 6 or more at a cost of 0.0003 each. A segment within 5 ms
+// is the main grid; a head piece must lie 15 ms off, spread within 3 ms, and hold 60 % of
+// the beats it spans.
+constexpr int minHeadBeats = 256, mainFrom = 64, headLimit = 64, headReach = 23, neighbourReach = 4;
+constexpr size_t minMainOffsets = 16, minKeptHead = 12;
+constexpr double headWindow = 0.05, maxNeighbourOff = 0.006;
+constexpr int minSegment = 6;
+constexpr double segmentCost = 0.0003, onMainGrid = 0.005, minHeadShift = 0.015, maxHeadSpread = 0.003,
+                 minHeadShare = 0.6;
+
+// Arrangement changes: band levels below 150 Hz, to 2 kHz and above, over frames of 2048
+// samples (4096 above 50 kHz) at half overlap; changes between the 8 intervals before and
+// after a position, at most 12 of them, 8 apart.
+constexpr double lowBand = 150.0, highBand = 2000.0, highRate = 50000.0, levelScale = 1000.0;
+constexpr int changeSide = 8;
+constexpr size_t mostChanges = 12;
+
 struct Move
 {
     int first = 0;
@@ -42,11 +63,11 @@ std::vector<std::pair<int, int>> segments (const std::vector<double>& x, std::ve
     std::vector<double> best ((size_t) m + 1, infinity);
     std::vector<int> from ((size_t) m + 1, 0);
     best[0] = 0.0;
-    for (int i = 6; i <= m; ++i)
-        for (int j = 0; j <= i - 6; ++j)
+    for (int i = minSegment; i <= m; ++i)
+        for (int j = 0; j <= i - minSegment; ++j)
         {
             const double sum = S1[(size_t) i] - S1[(size_t) j];
-            const double cost = best[(size_t) j] + (S2[(size_t) i] - S2[(size_t) j]) - sum * sum / (i - j) + 0.0003;
+            const double cost = best[(size_t) j] + (S2[(size_t) i] - S2[(size_t) j]) - sum * sum / (i - j) + segmentCost;
             if (cost < best[(size_t) i])
             {
                 best[(size_t) i] = cost;
@@ -62,76 +83,99 @@ std::vector<std::pair<int, int>> segments (const std::vector<double>& x, std::ve
 }
 } // namespace
 
-int pastedHead (std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
-                std::vector<std::string>* notes, int* count)
+namespace
 {
-    if (count != nullptr)
-        *count = 0;
-    const int n = (int) beats.size();
-    if (n < 256)
-        return 0;
+/** The head's attacks that agree with their neighbours: beat indices and offsets against
+    the main grid's. */
+struct HeadAttacks
+{
+    std::vector<int> index;
+    std::vector<double> offset;
+};
 
-    auto S = beats;
+// The head's snapped beats (up to limit + 23) with their offsets against the main offset,
+// kept where they agree with the median of their neighbours; none when the main offset
+// cannot be read.
+HeadAttacks headAttacks (const std::vector<double>& beats, const detail::Attacks& attacks, int limit)
+{
+    const int n = (int) beats.size();
+    auto onsets = beats;
     std::vector<bool> snapped;
-    detail::snapToOnsets (S, mono, sampleRate, &snapped, 0.05);
+    attacks.snap (onsets, &snapped, headWindow);
     snapped.resize ((size_t) n, false);
 
     std::vector<double> offsets;
-    for (int k = 64; k <= n - 65; ++k)
+    for (int k = mainFrom; k <= n - mainFrom - 1; ++k)
         if (snapped[(size_t) k])
-            offsets.push_back (S[(size_t) k] - beats[(size_t) k]);
-    if (offsets.size() < 16)
-        return 0;
-    const double M0 = detail::median (offsets);
+            offsets.push_back (onsets[(size_t) k] - beats[(size_t) k]);
+    if (offsets.size() < minMainOffsets)
+        return {};
+    const double mainOffset = detail::median (offsets);
 
-    const int lim = std::min (n / 8, 64);
     std::vector<int> index;
     std::vector<double> x;
-    for (int k = 0; k <= lim + 23 && k < n; ++k)
+    for (int k = 0; k <= limit + headReach && k < n; ++k)
         if (snapped[(size_t) k])
         {
             index.push_back (k);
-            x.push_back (S[(size_t) k] - beats[(size_t) k] - M0);
+            x.push_back (onsets[(size_t) k] - beats[(size_t) k] - mainOffset);
         }
 
-    std::vector<int> keptIndex;
-    std::vector<double> kept;
+    HeadAttacks kept;
     for (size_t c = 0; c < x.size(); ++c)
     {
         std::vector<double> near;
         for (size_t j = 0; j < x.size(); ++j)
-            if (std::abs (index[j] - index[c]) <= 4)
+            if (std::abs (index[j] - index[c]) <= neighbourReach)
                 near.push_back (x[j]);
-        if (std::abs (x[c] - detail::median (near)) <= 0.006)
+        if (std::abs (x[c] - detail::median (near)) <= maxNeighbourOff)
         {
-            keptIndex.push_back (index[c]);
-            kept.push_back (x[c]);
+            kept.index.push_back (index[c]);
+            kept.offset.push_back (x[c]);
         }
     }
-    if (kept.size() < 12)
-        return 0;
+    return kept;
+}
 
-    std::vector<double> S1;
-    const auto parts = segments (kept, S1);
-
+// The head pieces before the main grid, each a Move; empty when a piece fails its tests
+// or no piece reaches the main grid.
+std::vector<Move> headMoves (const HeadAttacks& head, const std::vector<std::pair<int, int>>& parts,
+                             const std::vector<double>& sums, int limit)
+{
     std::vector<Move> moves;
-    bool reachedMain = false;
     for (const auto& [a, b] : parts)
     {
-        const double mean = (S1[(size_t) b] - S1[(size_t) a]) / (b - a);
-        if (std::abs (mean) <= 0.005)
-        {
-            reachedMain = true;
-            break;
-        }
-        const std::vector<double> piece (kept.begin() + a, kept.begin() + b);
-        const int firstIndex = keptIndex[(size_t) a], lastIndex = keptIndex[(size_t) b - 1];
-        if (lastIndex >= lim || std::abs (mean) < 0.015 || detail::robustSpread (piece) > 0.003
-            || b - a < 0.6 * (lastIndex - firstIndex + 1))
-            return 0;
+        const double mean = (sums[(size_t) b] - sums[(size_t) a]) / (b - a);
+        if (std::abs (mean) <= onMainGrid)
+            return moves;
+        const std::vector<double> piece (head.offset.begin() + a, head.offset.begin() + b);
+        const int firstIndex = head.index[(size_t) a], lastIndex = head.index[(size_t) b - 1];
+        if (lastIndex >= limit || std::abs (mean) < minHeadShift || detail::robustSpread (piece) > maxHeadSpread
+            || b - a < minHeadShare * (lastIndex - firstIndex + 1))
+            return {};
         moves.push_back ({ a, b, mean });
     }
-    if (moves.empty() || ! reachedMain)
+    return {}; // every piece moved: none sits on the main grid
+}
+} // namespace
+
+int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std::vector<std::string>* notes, int* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    const int n = (int) beats.size();
+    if (n < minHeadBeats)
+        return 0;
+
+    const int limit = std::min (n / 8, headLimit);
+    const HeadAttacks head = headAttacks (beats, attacks, limit);
+    if (head.offset.size() < minKeptHead)
+        return 0;
+
+    std::vector<double> sums;
+    const auto parts = segments (head.offset, sums);
+    const auto moves = headMoves (head, parts, sums, limit);
+    if (moves.empty())
         return 0;
 
     int c = 0;
@@ -139,8 +183,8 @@ int pastedHead (std::vector<double>& beats, const std::vector<float>& mono, doub
     for (size_t k = 0; k < moves.size(); ++k)
     {
         const auto& move = moves[k];
-        const int nextFirst = keptIndex[(size_t) parts[k + 1].first];
-        const int boundary = (keptIndex[(size_t) move.last - 1] + nextFirst) / 2;
+        const int nextFirst = head.index[(size_t) parts[k + 1].first];
+        const int boundary = (head.index[(size_t) move.last - 1] + nextFirst) / 2;
         for (int i = c; i <= boundary; ++i)
             beats[(size_t) i] += move.shift;
         c = boundary + 1;
@@ -155,16 +199,21 @@ int pastedHead (std::vector<double>& beats, const std::vector<float>& mono, doub
     return (int) moves.size();
 }
 
-std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate)
+namespace
 {
-    const int n = (int) beats.size();
-    const int order = sampleRate > 50000.0 ? 12 : 11;
-    const int N = 1 << order, hop = N / 2;
-    // Signed, so audio shorter than one frame gives no frames rather than a huge count.
-    const int64_t T = ((int64_t) mono.size() - N) / hop;
-    if (T <= 0 || n < 2 || ! (sampleRate > 0.0))
-        return {};
+using Bands = std::array<double, 3>; // low, mid, high
 
+/** The band powers of every half-overlapping frame and the time of its centre. */
+struct BandLevels
+{
+    std::vector<Bands> levels;
+    std::vector<double> times;
+    double scale = 0.0; // turns a mean band power into the level the features take the log of
+};
+
+BandLevels bandLevels (const std::vector<float>& mono, double sampleRate, int order, int64_t lastFrame)
+{
+    const int N = 1 << order, hop = N / 2;
     std::vector<float> window ((size_t) N);
     double G = 0.0;
     for (int i = 0; i < N; ++i)
@@ -174,14 +223,14 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
         G += w * w;
     }
 
-    const int lowBin = (int) std::floor (150.0 * N / sampleRate);
-    const int highBin = (int) std::floor (2000.0 * N / sampleRate);
+    const int lowBin = (int) std::floor (lowBand * N / sampleRate);
+    const int highBin = (int) std::floor (highBand * N / sampleRate);
 
     juce::dsp::FFT fft (order);
     std::vector<float> data ((size_t) N * 2);
-    std::vector<std::array<double, 3>> levels ((size_t) T + 1);
-    std::vector<double> times ((size_t) T + 1);
-    for (int64_t t = 0; t <= T; ++t)
+    BandLevels bands { std::vector<Bands> ((size_t) lastFrame + 1), std::vector<double> ((size_t) lastFrame + 1),
+                       levelScale * 2.0 / (G * N) };
+    for (int64_t t = 0; t <= lastFrame; ++t)
     {
         detail::checkStop();
         std::fill (data.begin(), data.end(), 0.0f);
@@ -189,7 +238,7 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
             data[(size_t) i] = mono[(size_t) (t * hop + i)] * window[(size_t) i];
         fft.performRealOnlyForwardTransform (data.data(), true);
 
-        auto& band = levels[(size_t) t];
+        auto& band = bands.levels[(size_t) t];
         band = { 0.0, 0.0, 0.0 };
         for (int b = 1; b < N / 2; ++b)
         {
@@ -197,12 +246,18 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
             const double power = re * re + im * im;
             band[b < lowBin ? 0 : (b >= highBin ? 2 : 1)] += power;
         }
-        times[(size_t) t] = (double) (t * hop + N / 2) / sampleRate;
+        bands.times[(size_t) t] = (double) (t * hop + N / 2) / sampleRate;
     }
+    return bands;
+}
 
-    const int m = n - 1;
-    const double scale = 1000.0 * 2.0 / (G * N);
-    std::vector<std::array<double, 3>> features ((size_t) m);
+// Per beat interval, the log level of each band over the frames inside it (the frame at
+// its middle when none is).
+std::vector<Bands> intervalLevels (const std::vector<double>& beats, const BandLevels& bands)
+{
+    const auto& times = bands.times;
+    const int m = (int) beats.size() - 1;
+    std::vector<Bands> features ((size_t) m);
     for (int i = 0; i < m; ++i)
     {
         auto lo = std::lower_bound (times.begin(), times.end(), beats[(size_t) i]);
@@ -214,50 +269,88 @@ std::vector<int> sectionScores (const std::vector<double>& beats, const std::vec
                 --lo;
             hi = lo + 1;
         }
-        std::array<double, 3> sums { 0.0, 0.0, 0.0 };
+        Bands sums { 0.0, 0.0, 0.0 };
         for (auto it = lo; it != hi; ++it)
             for (int b = 0; b < 3; ++b)
-                sums[(size_t) b] += levels[(size_t) (it - times.begin())][(size_t) b];
+                sums[(size_t) b] += bands.levels[(size_t) (it - times.begin())][(size_t) b];
         const double frames = (double) (hi - lo);
         for (int b = 0; b < 3; ++b)
-            features[(size_t) i][(size_t) b] = std::log1p (scale * sums[(size_t) b] / frames);
+            features[(size_t) i][(size_t) b] = std::log1p (bands.scale * sums[(size_t) b] / frames);
     }
+    return features;
+}
 
-    if (m < 17)
-        return {};
-
+// How much the bands change between the intervals before and after each position.
+std::vector<double> changeScores (const std::vector<Bands>& features)
+{
+    const int m = (int) features.size();
     std::vector<double> score ((size_t) m, 0.0);
-    for (int c = 8; c <= m - 9; ++c)
+    for (int c = changeSide; c <= m - changeSide - 1; ++c)
         for (int b = 0; b < 3; ++b)
         {
             double after = 0.0, before = 0.0;
-            for (int k = 0; k < 8; ++k)
+            for (int k = 0; k < changeSide; ++k)
             {
                 after += features[(size_t) (c + k)][(size_t) b];
-                before += features[(size_t) (c - 8 + k)][(size_t) b];
+                before += features[(size_t) (c - changeSide + k)][(size_t) b];
             }
-            score[(size_t) c] += std::abs (after / 8.0 - before / 8.0);
+            score[(size_t) c] += std::abs (after / changeSide - before / changeSide);
         }
+    return score;
+}
 
-    std::vector<int> order2 ((size_t) m);
+// The biggest changes, biggest first, none within changeSide of one picked before.
+std::vector<int> biggestChanges (const std::vector<double>& score)
+{
+    const int m = (int) score.size();
+    std::vector<int> byScore ((size_t) m);
     for (int i = 0; i < m; ++i)
-        order2[(size_t) i] = i;
-    std::stable_sort (order2.begin(), order2.end(), [&] (int a, int b) { return score[(size_t) a] > score[(size_t) b]; });
+        byScore[(size_t) i] = i;
+    std::stable_sort (byScore.begin(), byScore.end(), [&] (int a, int b) { return score[(size_t) a] > score[(size_t) b]; });
 
     std::vector<int> picked;
-    for (auto c : order2)
+    for (auto c : byScore)
     {
-        if (! (score[(size_t) c] > 0.0) || picked.size() >= 12)
+        if (! (score[(size_t) c] > 0.0) || picked.size() >= mostChanges)
             break;
-        if (std::any_of (picked.begin(), picked.end(), [c] (int p) { return std::abs (p - c) <= 8; }))
+        if (std::any_of (picked.begin(), picked.end(), [c] (int p) { return std::abs (p - c) <= changeSide; }))
             continue;
         picked.push_back (c);
     }
     return picked;
 }
+} // namespace
+
+std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate)
+{
+    const int n = (int) beats.size();
+    const int order = sampleRate > highRate ? 12 : 11;
+    const int N = 1 << order, hop = N / 2;
+    // Signed, so audio shorter than one frame gives no frames rather than a huge count.
+    const int64_t T = ((int64_t) mono.size() - N) / hop;
+    if (T <= 0 || n < 2 || ! (sampleRate > 0.0))
+        return {};
+
+    const auto features = intervalLevels (beats, bandLevels (mono, sampleRate, order, T));
+    if ((int) features.size() < 2 * changeSide + 1)
+        return {};
+    return biggestChanges (changeScores (features));
+}
 
 namespace detail
 {
+namespace
+{
+// Half a bar: 6 changes there, twice those on the 1 and 2 more, more than on either
+// quarter. The 1 confirmed: 6 changes on it, twice those elsewhere and 2 more.
+constexpr int minChanges = 6, changeLead = 2;
+// A file that starts within 50 ms of a beat starts on it; unless the vote is 80 % sure of
+// another 1, that beat is the 1, with a share of 75 %.
+constexpr double startsOnBeat = 0.05, sureVote = 0.8, firstBeatShare = 0.75;
+// Where the music starts: the first 10 ms block louder than -50 dB, and in it the first
+// sample above -50 dB (10^-2.5); a beat carried back to it lands within 50 ms.
+constexpr double blockSeconds = 0.01, loudBlock = 1e-5, loudSample = 0.0031622776601683794, startTolerance = 0.05;
+} // namespace
 
 bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
 {
@@ -272,7 +365,7 @@ bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
     const int onOne = counts[one], q1 = counts[(one + 1) % 4], half = counts[(one + 2) % 4], q3 = counts[(one + 3) % 4];
     const int total = std::max ((int) changes.size(), 1);
 
-    if (half >= 6 && half >= 2 * onOne + 2 && half > std::max (q1, q3))
+    if (half >= minChanges && half >= 2 * onOne + changeLead && half > std::max (q1, q3))
     {
         grid.one = (grid.one + 2) % 4;
         grid.oneShare = (double) half / total;
@@ -280,7 +373,7 @@ bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
                                       half, total, onOne));
         return true;
     }
-    if (onOne >= 6 && onOne >= 2 * std::max ({ q1, half, q3 }) + 2)
+    if (onOne >= minChanges && onOne >= 2 * std::max ({ q1, half, q3 }) + changeLead)
     {
         grid.oneShare = std::max (grid.oneShare, (double) onOne / total);
         return true;
@@ -297,33 +390,33 @@ bool halfBarMove (Grid& grid, const std::vector<float>& mono, double sampleRate)
 
 void firstBeatRule (Grid& grid, bool decided)
 {
-    if (grid.beats.empty() || std::abs (grid.beats[0]) > 0.05)
+    if (grid.beats.empty() || std::abs (grid.beats[0]) > startsOnBeat)
         return;
     if (grid.one == 0)
     {
-        grid.oneShare = std::max (grid.oneShare, 0.75);
+        grid.oneShare = std::max (grid.oneShare, firstBeatShare);
     }
-    else if (grid.oneShare < 0.8 && ! decided)
+    else if (grid.oneShare < sureVote && ! decided)
     {
         grid.notes.push_back (format ("the 1 on the first beat (the file starts on it; the model %.0f%% for beat %d)",
                                       grid.oneShare * 100.0, grid.one + 1));
         grid.one = 0;
-        grid.oneShare = 0.75;
+        grid.oneShare = firstBeatShare;
     }
 }
 
 double musicStart (const std::vector<float>& mono, double sampleRate)
 {
-    const auto w = (size_t) std::max ((int64_t) std::floor (0.01 * sampleRate + 0.5), (int64_t) 1);
+    const auto w = (size_t) std::max ((int64_t) std::floor (blockSeconds * sampleRate + 0.5), (int64_t) 1);
     for (size_t start = 0; start + w <= mono.size(); start += w)
     {
         double energy = 0.0;
         for (size_t i = start; i < start + w; ++i)
             energy += (double) mono[i] * mono[i];
-        if (energy / (double) w <= 1e-5)
+        if (energy / (double) w <= loudBlock)
             continue;
         for (size_t i = start; i < start + w; ++i)
-            if (std::abs (mono[i]) > 0.0031622776601683794)
+            if (std::abs (mono[i]) > loudSample)
                 return (double) i / sampleRate;
     }
     return 0.0;
@@ -339,7 +432,7 @@ void headCarryBack (Grid& grid, const std::vector<float>& mono, double sampleRat
         return;
 
     const double s = musicStart (mono, sampleRate);
-    const auto k = (int) std::floor ((beats[0] - (s - 0.05)) / P0);
+    const auto k = (int) std::floor ((beats[0] - (s - startTolerance)) / P0);
     const int perBar = grid.beatsPerBar;
     if (k < 1 || k > perBar)
         return;
@@ -350,7 +443,7 @@ void headCarryBack (Grid& grid, const std::vector<float>& mono, double sampleRat
     candidate.insert (candidate.end(), beats.begin(), beats.end());
 
     const int e = grid.one + k - perBar;
-    if (e >= 0 && std::abs (candidate[(size_t) e] - s) > 0.05)
+    if (e >= 0 && std::abs (candidate[(size_t) e] - s) > startTolerance)
         return;
 
     const bool earlierOne = grid.one + k >= perBar;

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+namespace tc::detail
+{
+class Attacks;
+} // namespace tc::detail
+
 namespace tc
 {
 
 /** Shifts leading pieces of a machine-timed track whose attacks sit at their own fixed
     offset. Returns the pieces shifted; *count gets the beats shifted (0 when none). */
-int pastedHead (std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
-                std::vector<std::string>* notes, int* count);
+int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std::vector<std::string>* notes, int* count);
 
 /** Beat indices where the biggest arrangement changes start, biggest first, at most 12. */
 std::vector<int> sectionScores (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate);

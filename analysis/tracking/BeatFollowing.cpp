@@ -1,5 +1,6 @@
 #include "analysis/tracking/BeatFollowing.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -8,46 +9,83 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace tc::detail
 {
 namespace
 {
-/** The beats one walk from the start peak meets, in walking order. */
-std::vector<double> walk (const std::vector<double>& peaks, const std::vector<double>& strengths, int start,
-                          double period, double tolerance, int direction, std::vector<double>& filled)
+// A walk looks for a peak within 30 % of its period of the predicted time, weighing the
+// miss (8 times its square, in periods) against the peak's strength; its period follows
+// each step by a fifth.
+constexpr double searchReach = 0.3, missWeight = 8.0, periodKeep = 0.8, periodFollow = 0.2;
+// The walk starts in the most even stretch of 8 gaps.
+constexpr size_t evenGaps = 8;
+// Filled beats more than 4 periods apart are listed apart, at most 6 places.
+constexpr double fillRunGap = 4.0;
+constexpr size_t listedPlaces = 6;
+
+// Stray runs: 16 or more beats whose local interval (over 8 either side) is 12 % off the
+// main one, widened over the neighbours 4 % off it.
+constexpr int strayReach = 8, minStrayRun = 15;
+constexpr double strayOff = 0.12, widenOff = 0.04;
+// The repetition lags: within 6 % of a bar (of four beats) or a beat, in onset frames
+// (100 per second).
+constexpr double shortestLag = 0.94, longestLag = 1.06, onsetFrames = 100.0, barBeats = 4.0;
+// The main grid is carried when the music repeats in its bars and beats (0.3 in all) and
+// clearly better (by 0.15) than in the run's own; its phase comes from 32 beats (at least
+// 8) on the side that has them.
+constexpr double minMainScore = 0.3, mainLead = 0.15;
+constexpr int phaseBeats = 32;
+constexpr size_t minPhaseBeats = 8;
+
+/** A walk from the start peak, one period at a time in one direction. */
+struct Walk
 {
+    int start = 0;          // index of the peak it starts from
+    double period = 0.0;    // seconds
+    double tolerance = 0.0; // how far the period may drift, as a share of it
+    int direction = 1;      // +1 forward, -1 backward
+};
+
+/** The beats one walk meets, in walking order; the times it filled for lack of a peak go
+    to filled. */
+std::vector<double> walk (const std::vector<double>& peaks, const std::vector<double>& strengths, const Walk& how,
+                          std::vector<double>& filled)
+{
+    const double period = how.period;
     const double lower = peaks.front() - period / 2.0, upper = peaks.back() + period / 2.0;
-    double p = period, prev = peaks[(size_t) start], pred = prev + direction * period;
+    double current = period, previous = peaks[(size_t) how.start], predicted = previous + how.direction * period;
     std::vector<double> beats;
 
-    while (lower <= pred && pred <= upper)
+    while (lower <= predicted && predicted <= upper)
     {
         int best = -1;
         double bestCost = 1e9;
-        for (auto it = std::lower_bound (peaks.begin(), peaks.end(), pred - 0.3 * p);
-             it != peaks.end() && *it <= pred + 0.3 * p; ++it)
+        for (auto it = std::lower_bound (peaks.begin(), peaks.end(), predicted - searchReach * current);
+             it != peaks.end() && *it <= predicted + searchReach * current; ++it)
         {
-            const int c = (int) (it - peaks.begin());
-            const double z = (*it - pred) / p;
-            const double cost = 8.0 * z * z - strengths[(size_t) c];
+            const int peak = (int) (it - peaks.begin());
+            const double miss = (*it - predicted) / current;
+            const double cost = missWeight * miss * miss - strengths[(size_t) peak];
             if (cost < bestCost)
             {
                 bestCost = cost;
-                best = c;
+                best = peak;
             }
         }
 
-        double h = pred;
+        double beat = predicted;
         if (best >= 0)
-            h = peaks[(size_t) best];
+            beat = peaks[(size_t) best];
         else
-            filled.push_back (pred);
+            filled.push_back (predicted);
 
-        p = std::clamp (0.8 * p + 0.2 * std::abs (h - prev), (1.0 - tolerance) * period, (1.0 + tolerance) * period);
-        beats.push_back (h);
-        prev = h;
-        pred = h + direction * p;
+        current = std::clamp (periodKeep * current + periodFollow * std::abs (beat - previous),
+                              (1.0 - how.tolerance) * period, (1.0 + how.tolerance) * period);
+        beats.push_back (beat);
+        previous = beat;
+        predicted = beat + how.direction * current;
     }
     return beats;
 }
@@ -58,20 +96,20 @@ std::string filledPlaces (std::vector<double> filled, double period)
     std::vector<std::pair<double, double>> runs;
     for (auto t : filled)
     {
-        if (runs.empty() || t - runs.back().second > 4.0 * period)
+        if (runs.empty() || t - runs.back().second > fillRunGap * period)
             runs.emplace_back (t, t);
         runs.back().second = t;
     }
 
     std::string list;
-    for (size_t r = 0; r < runs.size() && r < 6; ++r)
+    for (size_t r = 0; r < runs.size() && r < listedPlaces; ++r)
     {
         if (r > 0)
             list += ", ";
         const auto [first, last] = runs[r];
         list += last - first < 1.0 ? format ("%.0fs", first) : format ("%.0f-%.0fs", first, last);
     }
-    return format ("filled %d missed beat(s) at %s%s", (int) filled.size(), list.c_str(), runs.size() >= 7 ? " ..." : "");
+    return format ("filled %d missed beat(s) at %s%s", (int) filled.size(), list.c_str(), runs.size() > listedPlaces ? " ..." : "");
 }
 } // namespace
 
@@ -86,19 +124,19 @@ std::vector<double> follow (const std::vector<double>& peaks, const std::vector<
     std::vector<double> gaps;
     for (size_t i = 1; i < peaks.size(); ++i)
         gaps.push_back (peaks[i] - peaks[i - 1]);
-    const double P = median (gaps);
-    if (! (P > 0.0)) // duplicate peaks only: nothing to walk with
+    const double period = median (gaps);
+    if (! (period > 0.0)) // duplicate peaks only: nothing to walk with
         return peaks;
 
     int start = 0;
-    if (gaps.size() >= 8)
+    if (gaps.size() >= evenGaps)
     {
         double bestDeviation = 1e9;
-        for (size_t d = 0; d + 8 <= gaps.size(); ++d)
+        for (size_t d = 0; d + evenGaps <= gaps.size(); ++d)
         {
             double deviation = 0.0;
-            for (size_t g = d; g < d + 8; ++g)
-                deviation = std::max (deviation, std::abs (gaps[g] / P - 1.0));
+            for (size_t g = d; g < d + evenGaps; ++g)
+                deviation = std::max (deviation, std::abs (gaps[g] / period - 1.0));
             if (deviation < bestDeviation)
             {
                 bestDeviation = deviation;
@@ -108,15 +146,15 @@ std::vector<double> follow (const std::vector<double>& peaks, const std::vector<
     }
 
     std::vector<double> filled;
-    const auto forward = walk (peaks, strengths, start, P, tolerance, +1, filled);
-    const auto backward = walk (peaks, strengths, start, P, tolerance, -1, filled);
+    const auto forward = walk (peaks, strengths, { start, period, tolerance, +1 }, filled);
+    const auto backward = walk (peaks, strengths, { start, period, tolerance, -1 }, filled);
 
     std::vector<double> beats (backward.rbegin(), backward.rend());
     beats.push_back (peaks[(size_t) start]);
     beats.insert (beats.end(), forward.begin(), forward.end());
 
     if (! filled.empty())
-        notes.push_back (filledPlaces (filled, P));
+        notes.push_back (filledPlaces (filled, period));
     return beats;
 }
 
@@ -129,17 +167,17 @@ std::vector<Run> strayRuns (const std::vector<double>& beats)
     std::vector<double> iv ((size_t) (n - 1));
     for (int i = 0; i + 1 < n; ++i)
         iv[(size_t) i] = beats[(size_t) i + 1] - beats[(size_t) i];
-    const double M = median (iv);
-    if (! (M > 0.0)) // duplicate beats: no main interval to measure against
+    const double mainInterval = median (iv);
+    if (! (mainInterval > 0.0)) // duplicate beats: no main interval to measure against
         return {};
 
     std::vector<bool> stray ((size_t) n), off ((size_t) n);
     for (int i = 0; i < n; ++i)
     {
-        const int lo = std::max (i - 8, 0), hi = std::min (i + 8, n - 1) - 1;
-        const double deviation = lo <= hi ? std::abs (medianOfRange (iv, lo, hi) / M - 1.0) : 1.0;
-        stray[(size_t) i] = deviation > 0.12;
-        off[(size_t) i] = deviation > 0.04;
+        const int lo = std::max (i - strayReach, 0), hi = std::min (i + strayReach, n - 1) - 1;
+        const double deviation = lo <= hi ? std::abs (medianOfRange (iv, lo, hi) / mainInterval - 1.0) : 1.0;
+        stray[(size_t) i] = deviation > strayOff;
+        off[(size_t) i] = deviation > widenOff;
     }
 
     std::vector<Run> runs;
@@ -153,7 +191,7 @@ std::vector<Run> strayRuns (const std::vector<double>& beats)
         int j = i;
         while (j + 1 < n && stray[(size_t) j + 1])
             ++j;
-        if (j - i >= 15)
+        if (j - i >= minStrayRun)
         {
             Run run { i, j, i, j };
             while (run.first > 0 && off[(size_t) run.first - 1])
@@ -220,8 +258,95 @@ double repetitionScore (const std::vector<double>& segment, int lo, int hi, int*
     return best;
 }
 
-std::vector<double> carryMainGrid (std::vector<double> beats, const std::vector<float>& mono, double sampleRate,
-                                   std::vector<std::string>& notes)
+namespace
+{
+/** How the music of a stray run repeats: in the main grid's bars and beats, and in the
+    run's own. */
+struct Repeats
+{
+    double mainScore = 0.0, runScore = 0.0;
+    int barLag = 0; // onset frames of the main bar's best lag
+};
+
+// The repeats of the onset segment at the main grid's and the run's bars and beats; none
+// when a score could not be read.
+std::optional<Repeats> repeatsOf (const std::vector<double>& segment, double mainPeriod, double runPeriod)
+{
+    const auto lagsOf = [] (double period, int& lo, int& hi)
+    {
+        lo = (int) std::floor (shortestLag * period * onsetFrames);
+        hi = (int) std::ceil (longestLag * period * onsetFrames);
+    };
+
+    int lo, hi, barLag = 0;
+    lagsOf (barBeats * mainPeriod, lo, hi);
+    const double mainBar = repetitionScore (segment, lo, hi, &barLag);
+    lagsOf (mainPeriod, lo, hi);
+    const double mainBeat = repetitionScore (segment, lo, hi, nullptr);
+    lagsOf (barBeats * runPeriod, lo, hi);
+    const double runBar = repetitionScore (segment, lo, hi, nullptr);
+    lagsOf (runPeriod, lo, hi);
+    const double runBeat = repetitionScore (segment, lo, hi, nullptr);
+    if (std::min ({ mainBar, mainBeat, runBar, runBeat }) < -1.0)
+        return std::nullopt;
+    return Repeats { mainBar + mainBeat, runBar + runBeat, barLag };
+}
+
+// The main grid's phase at beat 0, from the beats after the run (before it at the end).
+std::optional<double> phaseBeside (const std::vector<double>& beats, int first, int last, double period)
+{
+    const int n = (int) beats.size();
+    std::vector<double> phases;
+    if (last + 1 < n)
+        for (int k = last + 1; k < std::min (last + phaseBeats + 1, n); ++k)
+            phases.push_back (beats[(size_t) k] - k * period);
+    else
+        for (int k = std::max (first - phaseBeats, 0); k < first; ++k)
+            phases.push_back (beats[(size_t) k] - k * period);
+    if (phases.size() < minPhaseBeats)
+        return std::nullopt;
+    return median (phases);
+}
+
+// The main grid's beats in place of beats first..last: carried from the side that holds,
+// or spread evenly between the beats around the run.
+std::vector<double> mainGridAcross (const std::vector<double>& beats, int first, int last, double period, double phase)
+{
+    const int n = (int) beats.size();
+    std::vector<double> fresh;
+    if (first == 0)
+    {
+        for (auto k = (int64_t) std::ceil ((beats[0] - period / 2.0 - phase) / period);; ++k)
+        {
+            const double t = phase + (double) k * period;
+            if (t >= beats[(size_t) last + 1] - period / 2.0)
+                break;
+            fresh.push_back (t);
+        }
+    }
+    else if (last == n - 1)
+    {
+        const auto k = (int64_t) std::floor ((beats[(size_t) first - 1] - phase) / period + 0.5);
+        for (int64_t j = k + 1;; ++j)
+        {
+            const double t = phase + (double) j * period;
+            if (t > beats[(size_t) n - 1] + period / 2.0)
+                break;
+            fresh.push_back (t);
+        }
+    }
+    else
+    {
+        const double span = beats[(size_t) last + 1] - beats[(size_t) first - 1];
+        const int count = (int) std::floor (span / period + 0.5);
+        for (int j = 1; count >= 2 && j < count; ++j)
+            fresh.push_back (beats[(size_t) first - 1] + j * span / count);
+    }
+    return fresh;
+}
+} // namespace
+
+std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& attacks, std::vector<std::string>& notes)
 {
     const auto runs = strayRuns (beats);
     if (runs.empty())
@@ -230,97 +355,44 @@ std::vector<double> carryMainGrid (std::vector<double> beats, const std::vector<
     std::vector<double> iv;
     for (size_t i = 1; i < beats.size(); ++i)
         iv.push_back (beats[i] - beats[i - 1]);
-    const double M = median (iv);
-
-    const auto onset = onsetCurve (mono, sampleRate);
-    const auto lagsOf = [] (double period, int& lo, int& hi)
-    {
-        lo = (int) std::floor (0.94 * period * 100.0);
-        hi = (int) std::ceil (1.06 * period * 100.0);
-    };
+    const double mainPeriod = median (iv);
+    const auto& onset = attacks.onsetCurve();
 
     // Runs are disjoint and taken from the last, so earlier indices stay valid.
     for (auto run = runs.rbegin(); run != runs.rend(); ++run)
     {
-        const int n = (int) beats.size();
         const int first = run->first, last = run->last;
 
         std::vector<double> core;
         for (int i = run->coreFirst; i < run->coreLast; ++i)
             core.push_back (beats[(size_t) i + 1] - beats[(size_t) i]);
-        const double R = median (core);
-        if (! (R > 0.0))
+        const double runPeriod = median (core);
+        if (! (runPeriod > 0.0))
             continue;
 
-        const int f0 = std::max (0, (int) std::floor (100.0 * beats[(size_t) run->coreFirst]));
-        const int f1 = std::min ((int) onset.size(), std::max (0, (int) std::floor (100.0 * beats[(size_t) run->coreLast])));
-        if (f1 <= f0)
+        const int fromFrame = std::max (0, (int) std::floor (onsetFrames * beats[(size_t) run->coreFirst]));
+        const int toFrame = std::min ((int) onset.size(),
+                                      std::max (0, (int) std::floor (onsetFrames * beats[(size_t) run->coreLast])));
+        if (toFrame <= fromFrame)
             continue;
-        const std::vector<double> segment (onset.begin() + f0, onset.begin() + f1);
+        const std::vector<double> segment (onset.begin() + fromFrame, onset.begin() + toFrame);
 
-        int lo, hi, lagStar = 0;
-        lagsOf (4.0 * M, lo, hi);
-        const double mainBar = repetitionScore (segment, lo, hi, &lagStar);
-        lagsOf (M, lo, hi);
-        const double mainBeat = repetitionScore (segment, lo, hi, nullptr);
-        lagsOf (4.0 * R, lo, hi);
-        const double runBar = repetitionScore (segment, lo, hi, nullptr);
-        lagsOf (R, lo, hi);
-        const double runBeat = repetitionScore (segment, lo, hi, nullptr);
-        if (std::min ({ mainBar, mainBeat, runBar, runBeat }) < -1.0)
+        const auto repeats = repeatsOf (segment, mainPeriod, runPeriod);
+        if (! repeats || repeats->mainScore < minMainScore || repeats->mainScore < repeats->runScore + mainLead
+            || repeats->barLag <= 0)
             continue;
 
-        const double mainScore = mainBar + mainBeat, runScore = runBar + runBeat;
-        if (mainScore < 0.3 || mainScore < runScore + 0.15 || lagStar <= 0)
+        const double period = repeats->barLag / onsetFrames / barBeats;
+        const auto phase = phaseBeside (beats, first, last, period);
+        if (! phase)
             continue;
-
-        const double Pn = lagStar / 100.0 / 4.0;
-
-        std::vector<double> phases;
-        if (last + 1 < n)
-            for (int k = last + 1; k < std::min (last + 33, n); ++k)
-                phases.push_back (beats[(size_t) k] - k * Pn);
-        else
-            for (int k = std::max (first - 32, 0); k < first; ++k)
-                phases.push_back (beats[(size_t) k] - k * Pn);
-        if (phases.size() < 8)
-            continue;
-        const double O = median (phases);
-
-        std::vector<double> fresh;
-        if (first == 0)
-        {
-            for (auto k = (int64_t) std::ceil ((beats[0] - Pn / 2.0 - O) / Pn);; ++k)
-            {
-                const double t = O + (double) k * Pn;
-                if (t >= beats[(size_t) last + 1] - Pn / 2.0)
-                    break;
-                fresh.push_back (t);
-            }
-        }
-        else if (last == n - 1)
-        {
-            const auto k = (int64_t) std::floor ((beats[(size_t) first - 1] - O) / Pn + 0.5);
-            for (int64_t j = k + 1;; ++j)
-            {
-                const double t = O + (double) j * Pn;
-                if (t > beats[(size_t) n - 1] + Pn / 2.0)
-                    break;
-                fresh.push_back (t);
-            }
-        }
-        else
-        {
-            const double span = beats[(size_t) last + 1] - beats[(size_t) first - 1];
-            const int c = (int) std::floor (span / Pn + 0.5);
-            for (int j = 1; c >= 2 && j < c; ++j)
-                fresh.push_back (beats[(size_t) first - 1] + j * span / c);
-        }
+        const auto fresh = mainGridAcross (beats, first, last, period, *phase);
 
         notes.push_back (format ("%.0f-%.0fs: %d beats at %.0f BPM, but the music repeats in bars and beats of %.2f BPM "
                                  "(%.2f against %.2f): carried that grid through (%d beats)",
                                  beats[(size_t) first], beats[(size_t) last], run->coreLast - run->coreFirst + 1,
-                                 60.0 / R, 60.0 / Pn, mainScore, runScore, (int) fresh.size()));
+                                 60.0 / runPeriod, 60.0 / period, repeats->mainScore, repeats->runScore,
+                                 (int) fresh.size()));
 
         beats.erase (beats.begin() + first, beats.begin() + last + 1);
         beats.insert (beats.begin() + first, fresh.begin(), fresh.end());

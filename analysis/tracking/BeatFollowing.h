@@ -8,6 +8,8 @@
 namespace tc::detail
 {
 
+class Attacks;
+
 /** Walks from the most even stretch of peaks outward one period at a time, taking the best
     fitting peak or filling the predicted time. Needs at least 8 peaks. */
 std::vector<double> follow (const std::vector<double>& peaks, const std::vector<float>& beatLogits,
@@ -33,7 +35,6 @@ double repetitionScore (const std::vector<double>& segment, int lo, int hi, int*
 
 /** Re-lays stray-tempo stretches on the main grid when the music there still repeats in
     the main bars and beats. */
-std::vector<double> carryMainGrid (std::vector<double> beats, const std::vector<float>& mono, double sampleRate,
-                                   std::vector<std::string>& notes);
+std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& attacks, std::vector<std::string>& notes);
 
 } // namespace tc::detail

@@ -1,5 +1,6 @@
 #include "analysis/tracking/BeatSmoothing.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -15,6 +16,27 @@ namespace
 {
 using detail::format;
 using detail::median;
+
+// A straight fit is refit on the beats within 30 ms of it when 8 of them are.
+constexpr double straightKeep = 0.03;
+constexpr size_t straightRefit = 8;
+
+// Smoothing: from 64 beats, each beat's local line through the snapped beats within 32
+// either side (8 of them, 3 on each side), refit on those within 2.5 robust spreads (and
+// never under 8 ms); the attacks must follow the lines within 4 ms at the median, over
+// half the beats, and a beat moves at most 40 ms onto its line.
+constexpr int minSmoothBeats = 64, smoothReach = 32;
+constexpr size_t minLinePoints = 8;
+constexpr int minPointsEachSide = 3;
+constexpr double keepSpreads = 2.5, minKeep = 0.008, maxSmoothSpread = 0.004, maxSmoothMove = 0.04;
+constexpr double placeWindow = 0.015;
+
+// Straight edges: from 24 beats, the steady middle is where 8 beats in a row are at least
+// half the median strength (and 2); an edge of 4 beats up to a quarter of the track that
+// is weaker wandered when a 4-beat span is 6 % off the tempo of the 64 beats next to it,
+// which it must meet within a quarter beat.
+constexpr int minEdgeBeats = 24, strongRun = 8, minEdge = 4, edgeFitBeats = 64;
+constexpr double minStrength = 2.0, strengthShare = 0.5, maxEdgeMeet = 0.25, maxWander = 0.06;
 
 /** Least-squares line over beat indices lo..hi-1, refit on the points within 30 ms when
     at least 8 are. Fails on a degenerate fit or a slope that is not positive. */
@@ -47,9 +69,9 @@ bool straightFit (const std::vector<double>& beats, int lo, int hi, double& slop
 
     std::vector<int> close;
     for (auto x : all)
-        if (std::abs (beats[(size_t) x] - (slope * x + offset)) <= 0.03)
+        if (std::abs (beats[(size_t) x] - (slope * x + offset)) <= straightKeep)
             close.push_back (x);
-    if (close.size() >= 8 && ! fit (close))
+    if (close.size() >= straightRefit && ! fit (close))
         return false;
     return slope > 0.0;
 }
@@ -75,19 +97,19 @@ double wander (const std::vector<double>& beats, int from, int to, double slope)
 }
 } // namespace
 
-std::vector<double> smoothBeats (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
+std::vector<double> smoothBeats (const std::vector<double>& beats, const detail::Attacks& attacks,
                                  std::vector<std::string>* notes)
 {
     const int n = (int) beats.size();
-    if (n < 64)
+    if (n < minSmoothBeats)
         return beats;
 
-    auto S = beats;
+    auto hits = beats;
     std::vector<bool> snapped;
-    detail::snapToOnsets (S, mono, sampleRate, &snapped, 0.015);
+    attacks.snap (hits, &snapped, placeWindow);
     snapped.resize ((size_t) n, false);
 
-    std::vector<double> A ((size_t) n, 0.0), B;
+    std::vector<double> onLine ((size_t) n, 0.0), spreads;
     std::vector<bool> hasValue ((size_t) n, false);
     int count = 0;
 
@@ -95,22 +117,22 @@ std::vector<double> smoothBeats (const std::vector<double>& beats, const std::ve
     {
         std::vector<double> xs, ys;
         int before = 0, after = 0;
-        for (int j = std::max (i - 32, 0); j <= std::min (i + 32, n - 1); ++j)
+        for (int j = std::max (i - smoothReach, 0); j <= std::min (i + smoothReach, n - 1); ++j)
             if (snapped[(size_t) j])
             {
                 xs.push_back (j);
-                ys.push_back (S[(size_t) j]);
+                ys.push_back (hits[(size_t) j]);
                 before += j < i ? 1 : 0;
                 after += j > i ? 1 : 0;
             }
-        if (xs.size() < 8 || before < 3 || after < 3)
+        if (xs.size() < minLinePoints || before < minPointsEachSide || after < minPointsEachSide)
             continue;
 
         auto line = detail::fitLine (xs, ys);
         std::vector<double> residuals;
         for (size_t p = 0; p < xs.size(); ++p)
             residuals.push_back (ys[p] - line.at (xs[p]));
-        const double tolerance = std::max (2.5 * detail::robustSpread (residuals), 0.008);
+        const double tolerance = std::max (keepSpreads * detail::robustSpread (residuals), minKeep);
 
         std::vector<double> keptX, keptY;
         for (size_t p = 0; p < xs.size(); ++p)
@@ -119,7 +141,7 @@ std::vector<double> smoothBeats (const std::vector<double>& beats, const std::ve
                 keptX.push_back (xs[p]);
                 keptY.push_back (ys[p]);
             }
-        if (keptX.size() < 8)
+        if (keptX.size() < minLinePoints)
             continue;
 
         line = detail::fitLine (keptX, keptY);
@@ -127,16 +149,16 @@ std::vector<double> smoothBeats (const std::vector<double>& beats, const std::ve
         for (size_t p = 0; p < keptX.size(); ++p)
             keptResiduals.push_back (keptY[p] - line.at (keptX[p]));
 
-        A[(size_t) i] = line.at (i);
-        B.push_back (detail::robustSpread (keptResiduals));
+        onLine[(size_t) i] = line.at (i);
+        spreads.push_back (detail::robustSpread (keptResiduals));
         hasValue[(size_t) i] = true;
         ++count;
     }
 
     if (2 * count < n)
         return beats;
-    const double m = median (B);
-    if (m > 0.004)
+    const double m = median (spreads);
+    if (m > maxSmoothSpread)
         return beats;
 
     if (notes != nullptr)
@@ -145,8 +167,8 @@ std::vector<double> smoothBeats (const std::vector<double>& beats, const std::ve
 
     auto result = beats;
     for (int i = 0; i < n; ++i)
-        if (hasValue[(size_t) i] && std::abs (A[(size_t) i] - beats[(size_t) i]) <= 0.04)
-            result[(size_t) i] = A[(size_t) i];
+        if (hasValue[(size_t) i] && std::abs (onLine[(size_t) i] - beats[(size_t) i]) <= maxSmoothMove)
+            result[(size_t) i] = onLine[(size_t) i];
     return result;
 }
 
@@ -154,22 +176,22 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
                                    std::vector<std::string>* notes, bool smoothed)
 {
     const int n = (int) beats.size();
-    if (n < 24)
+    if (n < minEdgeBeats)
         return beats;
 
     std::vector<double> v ((size_t) n);
     for (int i = 0; i < n; ++i)
         v[(size_t) i] = beatStrength (beats[(size_t) i], beatLogits);
-    const double thr = std::max (0.5 * median (v), 2.0);
+    const double thr = std::max (strengthShare * median (v), minStrength);
 
     int firstStart = -1, lastEnd = -1;
-    for (int s = 0; s + 8 <= n; ++s)
+    for (int s = 0; s + strongRun <= n; ++s)
     {
-        if (! std::all_of (v.begin() + s, v.begin() + s + 8, [thr] (double x) { return x >= thr; }))
+        if (! std::all_of (v.begin() + s, v.begin() + s + strongRun, [thr] (double x) { return x >= thr; }))
             continue;
         if (firstStart < 0)
             firstStart = s;
-        lastEnd = s + 7;
+        lastEnd = s + strongRun - 1;
     }
     if (firstStart < 0)
         return beats;
@@ -177,7 +199,7 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
     const auto weakEdge = [&] (int lo, int hi, double& m)
     {
         const int count = hi - lo + 1;
-        if (count < 4 || count > n / 4)
+        if (count < minEdge || count > n / 4)
             return false;
         m = median (std::vector<double> (v.begin() + lo, v.begin() + hi + 1));
         return m < 0.0 || (smoothed && m < thr);
@@ -191,11 +213,12 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
     auto result = beats;
     double m = 0.0, slope = 0.0, offset = 0.0;
 
-    if (weakEdge (lastEnd + 1, n - 1, m) && straightFit (beats, std::max (lastEnd - 63, 0), lastEnd + 1, slope, offset)
-        && std::abs (lastEnd * slope + offset - beats[(size_t) lastEnd]) <= 0.25 * slope)
+    if (weakEdge (lastEnd + 1, n - 1, m)
+        && straightFit (beats, std::max (lastEnd - edgeFitBeats + 1, 0), lastEnd + 1, slope, offset)
+        && std::abs (lastEnd * slope + offset - beats[(size_t) lastEnd]) <= maxEdgeMeet * slope)
     {
-        const double W = wander (beats, lastEnd, n - 5, slope);
-        if (W > 0.06)
+        const double wandered = wander (beats, lastEnd, n - 5, slope);
+        if (wandered > maxWander)
         {
             result.resize ((size_t) lastEnd + 1);
             for (int k = lastEnd + 1;; ++k)
@@ -207,15 +230,16 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
             }
             const auto where = format ("%.0f-%.0f s", beats[(size_t) lastEnd], beats[(size_t) n - 1]);
             say (format ("a %s outro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo before it",
-                         m < 0.0 ? "beatless" : "faint", where.c_str(), W * 100.0, 60.0 / slope));
+                         m < 0.0 ? "beatless" : "faint", where.c_str(), wandered * 100.0, 60.0 / slope));
         }
     }
 
-    if (weakEdge (0, firstStart - 1, m) && straightFit (beats, firstStart, std::min (firstStart + 64, n), slope, offset)
-        && std::abs (firstStart * slope + offset - beats[(size_t) firstStart]) <= 0.25 * slope)
+    if (weakEdge (0, firstStart - 1, m)
+        && straightFit (beats, firstStart, std::min (firstStart + edgeFitBeats, n), slope, offset)
+        && std::abs (firstStart * slope + offset - beats[(size_t) firstStart]) <= maxEdgeMeet * slope)
     {
-        const double W = wander (beats, 0, firstStart - 4, slope);
-        if (W > 0.06)
+        const double wandered = wander (beats, 0, firstStart - 4, slope);
+        if (wandered > maxWander)
         {
             std::vector<double> intro;
             for (int k = firstStart - 1;; --k)
@@ -231,7 +255,7 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
 
             const auto where = format ("%.0f-%.0f s", beats[0], beats[(size_t) firstStart]);
             say (format ("a %s intro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo after it",
-                         m < 0.0 ? "beatless" : "faint", where.c_str(), W * 100.0, 60.0 / slope));
+                         m < 0.0 ? "beatless" : "faint", where.c_str(), wandered * 100.0, 60.0 / slope));
         }
     }
     return result;

@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+namespace tc::detail
+{
+class Attacks;
+} // namespace tc::detail
+
 /* Beat smoothing and straight edges: small wobbles taken out where the attacks follow a
    slowly drifting tempo, and weak intros or outros laid straight. Pure; any thread. */
 namespace tc
@@ -10,7 +15,7 @@ namespace tc
 
 /** Moves beats onto a slowly drifting tempo line when the attacks follow it within 4 ms;
     the same length as the input. */
-std::vector<double> smoothBeats (const std::vector<double>& beats, const std::vector<float>& mono, double sampleRate,
+std::vector<double> smoothBeats (const std::vector<double>& beats, const detail::Attacks& attacks,
                                  std::vector<std::string>* notes);
 
 /** Replaces a weak intro or outro that wandered off the tempo next to it by a straight

@@ -31,6 +31,25 @@ constexpr double spanDb = -27.93820026016113;
 constexpr double loudDb = -14.0, guardDb = -20.0;
 constexpr double voicedLoudDb = -24.0, quietVoicedDb = -28.0, riseDb = 6.0;
 
+// A 50 ms window in samples at 8 kHz.
+constexpr double windowSamples = 400.0;
+// Phrase starts: the envelope rising over 8 % of its 95th percentile.
+constexpr double loudQuantile = 0.95, startThreshold = 0.08;
+// A lead-in counts from 100 ms when the phrase stays quiet over its first 50 ms, else
+// from 300 ms.
+constexpr int64_t spanProbeFrames = 5, shortLeadIn = 10, longLeadIn = 30;
+// The voice: 130 ms all loud, or 4 of 6 frames voiced above the threshold. A sound that
+// stays above the guard level for 3 frames is sustained; the search then goes on for
+// 150 ms more.
+constexpr int64_t loudFrames = 12, voicedProbeFrames = 6, minVoicedFrames = 4;
+constexpr int64_t sustainedFrames = 3, graceFrames = 15;
+// The word's foot lies at most 150 ms before its onset.
+constexpr int64_t maxWalkBack = 15;
+// A lead-in that is only a breath: under 3 quiet voiced frames, under 30 % voiced, no
+// voiced run over 70 ms, and the word rising 6 dB over its 200 ms before.
+constexpr int64_t maxQuietVoiced = 3, maxVoicedRun = 7, riseFrames = 20;
+constexpr double maxVoicedShare = 0.3;
+
 /** The cached value in slot (NaN: not computed yet), computing and storing it once. Frames
     outside the cache (no slot) are computed every time. */
 template <typename Compute>
@@ -209,13 +228,12 @@ double FirstWordFrames::voicing (int64_t k)
     });
 }
 
-VoiceStarts findFirstWord (const std::vector<float>& x8, double period)
+namespace
 {
-    VoiceStarts result;
+// The loudness envelope over 50 ms windows every 10 ms.
+std::vector<double> envelope (const std::vector<float>& x8)
+{
     const auto n = (int64_t) x8.size();
-    if (n == 0)
-        return result;
-
     std::vector<double> sums ((size_t) n + 1, 0.0);
     for (int64_t i = 0; i < n; ++i)
         sums[(size_t) i + 1] = sums[(size_t) i] + (double) x8[(size_t) i] * (double) x8[(size_t) i];
@@ -225,26 +243,175 @@ VoiceStarts findFirstWord (const std::vector<float>& x8, double period)
     for (int64_t k = 0; k < frames; ++k)
         env[(size_t) k] = std::sqrt ((sums[(size_t) std::min (hop * k + half, n)]
                                       - sums[(size_t) std::max<int64_t> (hop * k - half, 0)])
-                                     / 400.0);
+                                     / windowSamples);
+    return env;
+}
 
-    const double q95 = detail::quantile (env, 0.95);
-    if (frames < 2)
-        return result;
-
-    // A rise inside a phrase (within one beat of the last loud frame) is a breath, not a start.
-    const double threshold = 0.08 * q95;
+// Frames where the envelope rises over the threshold after at least a beat of quiet: a
+// rise inside a phrase (within one beat of the last loud frame) is a breath, not a start.
+std::vector<int64_t> phraseStartFrames (const std::vector<double>& env, double threshold, double period)
+{
+    const auto frames = (int64_t) env.size();
     const double beatFrames = std::isfinite (period) && period > 0.0 ? std::floor (100.0 * period) : 0.0;
     const auto gap = (int64_t) std::min (beatFrames, (double) frames);
     int64_t lastLoud = -1000000000;
-    std::vector<int64_t> startFrames;
+    std::vector<int64_t> starts;
     for (int64_t k = 1; k < frames; ++k)
     {
         const bool loud = env[(size_t) k] > threshold;
         if (loud && env[(size_t) k - 1] <= threshold && k - lastLoud > gap)
-            startFrames.push_back (k);
+            starts.push_back (k);
         if (loud)
             lastLoud = k;
     }
+    return starts;
+}
+
+// How long a quiet lead-in must be to count: short when the first phrase stays below the
+// span level over its first frames, longer when it is there at once.
+int64_t leadInFrames (FirstWordFrames& f, int64_t first)
+{
+    double lastLevel = 0.0;
+    for (int64_t k = first; k < std::min (first + spanProbeFrames, f.frameCount); ++k)
+        if ((lastLevel = f.level (k)) >= spanDb)
+            break;
+    return lastLevel < spanDb ? shortLeadIn : longLeadIn;
+}
+
+// The first frame of the voice: a loud onset, or a sustained voiced one; -1 when none
+// comes before a sustained sound that is not the voice has gone on for a while.
+int64_t voiceOnset (FirstWordFrames& f, int64_t first)
+{
+    const int64_t frames = f.frameCount;
+    int64_t onset = -1, run = 0, fed = first, active = -1;
+    for (int64_t k = first; k < frames; ++k)
+    {
+        if (active >= 0 && k >= active + graceFrames)
+            break;
+
+        if (k + loudFrames < frames)
+        {
+            bool allLoud = true;
+            for (int64_t j = k; j <= k + loudFrames && allLoud; ++j)
+                allLoud = f.level (j) >= loudDb;
+            if (allLoud)
+                onset = k;
+        }
+        if (onset < 0 && f.level (k) > thresholdDb && f.voiced (k))
+        {
+            int voicedCount = 0;
+            for (int64_t j = k; j < std::min (k + voicedProbeFrames, frames); ++j)
+                if (f.level (j) > thresholdDb && f.voiced (j))
+                    ++voicedCount;
+            if (voicedCount >= minVoicedFrames)
+                onset = k;
+        }
+
+        // A sustained sound that is not yet the voice: give the search a little longer.
+        for (int64_t j = fed; j <= k; ++j)
+        {
+            run = f.guard (j) >= guardDb ? run + 1 : 0;
+            if (active < 0 && run >= sustainedFrames)
+                active = j + 1;
+        }
+        fed = k + 1;
+
+        if (onset >= 0)
+            break;
+    }
+    return onset;
+}
+
+// Whether the lead-in before start is only a breath or noise: never a sustained sound,
+// hardly voiced, and well below the word that follows.
+bool quietLeadIn (FirstWordFrames& f, int64_t first, int64_t start)
+{
+    const int64_t leadIn = start - first;
+    double loudestGuard = -std::numeric_limits<double>::infinity();
+    int64_t run = 0;
+    for (int64_t j = first; j < start; ++j)
+    {
+        const double g = f.guard (j);
+        run = g >= guardDb ? run + 1 : 0;
+        if (run >= sustainedFrames)
+            return false;
+        loudestGuard = std::max (loudestGuard, g);
+    }
+
+    int64_t voiced = 0, quietVoiced = 0, longest = 0, current = 0;
+    for (int64_t j = first; j < start; ++j)
+    {
+        if (! f.voiced (j))
+        {
+            current = 0;
+            continue;
+        }
+        const double level = f.level (j);
+        if (level >= voicedLoudDb)
+            return false;
+        ++voiced;
+        if (level >= quietVoicedDb)
+            ++quietVoiced;
+        longest = std::max (longest, ++current);
+    }
+    if (quietVoiced >= maxQuietVoiced || (double) voiced >= maxVoicedShare * (double) leadIn
+        || longest > maxVoicedRun)
+        return false;
+
+    std::vector<double> before;
+    for (int64_t j = std::max (start - riseFrames, first); j < start; ++j)
+        before.push_back (f.level (j));
+    double peak = -std::numeric_limits<double>::infinity();
+    for (int64_t j = start; j < std::min (start + riseFrames, f.frameCount); ++j)
+        peak = std::max (peak, f.level (j));
+    return ! (peak - detail::median (before) < riseDb || peak - loudestGuard < riseDb);
+}
+
+// Where the first word starts: the phrase start, unless the voice comes in clearly later
+// after a quiet lead-in; then the frame where its rise begins.
+int64_t wordStart (FirstWordFrames& f, int64_t first, int64_t onset, int64_t leadIn)
+{
+    if (onset < 0 || onset - first < leadIn)
+        return first;
+
+    std::vector<double> before;
+    for (int64_t j = first; j < onset; ++j)
+        before.push_back (f.level (j));
+    const double med = detail::median (before);
+    const double limit = std::max (med, thresholdDb);
+
+    // Back from the onset while the level stays up: the rise's foot.
+    int64_t start = onset;
+    for (;;)
+    {
+        if (start <= first)
+            return first;
+        const double level = f.level (start - 1);
+        if (! (level > limit || (level > med && f.voiced (start - 1))))
+            break;
+        if (start <= onset - maxWalkBack)
+            return first;
+        --start;
+    }
+
+    if (start - first < leadIn || ! quietLeadIn (f, first, start))
+        return first;
+    return start;
+}
+} // namespace
+
+VoiceStarts findFirstWord (const std::vector<float>& x8, double period)
+{
+    VoiceStarts result;
+    if (x8.empty())
+        return result;
+
+    const auto env = envelope (x8);
+    const double q95 = detail::quantile (env, loudQuantile);
+    if (env.size() < 2)
+        return result;
+
+    const auto startFrames = phraseStartFrames (env, startThreshold * q95, period);
     for (auto k : startFrames)
         result.starts.push_back ((double) k / 100.0);
     if (startFrames.empty())
@@ -252,122 +419,9 @@ VoiceStarts findFirstWord (const std::vector<float>& x8, double period)
 
     const int64_t first = startFrames.front();
     FirstWordFrames f (x8, first, q95);
-    const int64_t R = f.frameCount;
-
-    double lastLevel = 0.0;
-    for (int64_t k = first; k < std::min (first + 5, R); ++k)
-        if ((lastLevel = f.level (k)) >= spanDb)
-            break;
-    const int64_t span = lastLevel < spanDb ? 10 : 30;
-
-    // Search for the voice: a loud onset, or a sustained voiced one.
-    int64_t c = -1, run = 0, fed = first, active = -1;
-    for (int64_t k = first; k < R; ++k)
-    {
-        if (active >= 0 && k >= active + 15)
-            break;
-
-        if (k + 12 < R)
-        {
-            bool allLoud = true;
-            for (int64_t j = k; j <= k + 12 && allLoud; ++j)
-                allLoud = f.level (j) >= loudDb;
-            if (allLoud)
-                c = k;
-        }
-        if (c < 0 && f.level (k) > thresholdDb && f.voiced (k))
-        {
-            int count = 0;
-            for (int64_t j = k; j < std::min (k + 6, R); ++j)
-                if (f.level (j) > thresholdDb && f.voiced (j))
-                    ++count;
-            if (count >= 4)
-                c = k;
-        }
-
-        // A sustained sound that is not yet the voice: give the search 15 more frames.
-        for (int64_t j = fed; j <= k; ++j)
-        {
-            run = f.guard (j) >= guardDb ? run + 1 : 0;
-            if (active < 0 && run >= 3)
-                active = j + 1;
-        }
-        fed = k + 1;
-
-        if (c >= 0)
-            break;
-    }
-
-    const auto chosen = [&]() -> int64_t
-    {
-        if (c < 0 || c - first < span)
-            return first;
-
-        std::vector<double> before;
-        for (int64_t j = first; j < c; ++j)
-            before.push_back (f.level (j));
-        const double med = detail::median (before);
-        const double lim = std::max (med, thresholdDb);
-
-        int64_t a = c;
-        for (;;)
-        {
-            if (a <= first)
-                return first;
-            const double l = f.level (a - 1);
-            if (! (l > lim || (l > med && f.voiced (a - 1))))
-                break;
-            if (a <= c - 15)
-                return first;
-            --a;
-        }
-
-        const int64_t G = a - first;
-        if (G < span)
-            return first;
-
-        double gmax = -std::numeric_limits<double>::infinity();
-        run = 0;
-        for (int64_t j = first; j < a; ++j)
-        {
-            const double g = f.guard (j);
-            run = g >= guardDb ? run + 1 : 0;
-            if (run >= 3)
-                return first;
-            gmax = std::max (gmax, g);
-        }
-
-        int64_t voiced = 0, quietVoiced = 0, longest = 0, current = 0;
-        for (int64_t j = first; j < a; ++j)
-        {
-            if (! f.voiced (j))
-            {
-                current = 0;
-                continue;
-            }
-            const double l = f.level (j);
-            if (l >= voicedLoudDb)
-                return first;
-            ++voiced;
-            if (l >= quietVoicedDb)
-                ++quietVoiced;
-            longest = std::max (longest, ++current);
-        }
-        if (quietVoiced >= 3 || (double) voiced >= 0.3 * (double) G || longest > 7)
-            return first;
-
-        std::vector<double> pre;
-        for (int64_t j = std::max (a - 20, first); j < a; ++j)
-            pre.push_back (f.level (j));
-        double peak = -std::numeric_limits<double>::infinity();
-        for (int64_t j = a; j < std::min (a + 20, R); ++j)
-            peak = std::max (peak, f.level (j));
-        if (peak - detail::median (pre) < riseDb || peak - gmax < riseDb)
-            return first;
-        return a;
-    }();
-
-    result.firstWord = (double) chosen / 100.0;
+    const int64_t leadIn = leadInFrames (f, first);
+    const int64_t onset = voiceOnset (f, first);
+    result.firstWord = (double) wordStart (f, first, onset, leadIn) / 100.0;
     return result;
 }
 

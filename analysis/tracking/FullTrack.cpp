@@ -2,6 +2,7 @@
 
 #include "analysis/audio/StopCheck.h"
 #include "analysis/tracking/AttackAlignment.h"
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/BarPlacement.h"
 #include "analysis/tracking/BeatFollowing.h"
 #include "analysis/tracking/BeatSmoothing.h"
@@ -19,8 +20,18 @@
 
 namespace tc
 {
+namespace
+{
+// Fewer than 8 peaks or beats are no beat to follow or to keep.
+constexpr size_t minPeaks = 8, minBeats = 8;
+// The follower lets its period drift 20 % from the median gap.
+constexpr double followTolerance = 0.2;
+// Each stage needs room for the steady stretches it compares: the carry 48 beats, the
+// recount 36, the phase mending 40.
+constexpr size_t minCarryBeats = 48, minRecountBeats = 36, minMendBeats = 40;
+} // namespace
 
-Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames& frames)
+Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
 {
     using namespace detail;
 
@@ -31,33 +42,33 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
 
     // 1. Follow the model's peaks.
     const auto peaks = pickPeaks (frames.beat);
-    beats = peaks.size() < 8 ? peaks : follow (peaks, frames.beat, notes, 0.2);
+    beats = peaks.size() < minPeaks ? peaks : follow (peaks, frames.beat, notes, followTolerance);
 
     checkStop();
     // 2. Carry the main grid through stray stretches.
-    if (beats.size() >= 48)
-        beats = carryMainGrid (beats, mono, sampleRate, notes);
+    if (beats.size() >= minCarryBeats)
+        beats = carryMainGrid (beats, attacks, notes);
 
     checkStop();
     // 3. Recount between steady sides.
     Spans spans;
-    if (beats.size() >= 36)
-        beats = recountSteadySides (beats, peaks, frames.downbeat, meterOf (beats, frames.downbeat, nullptr), spans,
-                                    notes);
+    if (beats.size() >= minRecountBeats)
+        beats = recountSteadySides (beats, { peaks, frames.beat, frames.downbeat, meterOf (beats, frames.downbeat, nullptr) },
+                                    spans, notes);
 
     checkStop();
     // 4. Phase mending both ways, unless the track's clock vetoes it.
-    if (beats.size() >= 40 && peaks.size() >= 8)
+    if (beats.size() >= minMendBeats && peaks.size() >= minPeaks)
     {
         std::vector<std::string> mendNotes;
-        const auto mended = mendBothWays (beats, peaks, frames.beat, frames.downbeat,
-                                          meterOf (beats, frames.downbeat, nullptr), spans, mendNotes);
-        beats = clockVeto (beats, mended, mono, sampleRate, mendNotes, notes);
+        const auto mended = mendBothWays (
+            beats, { peaks, frames.beat, frames.downbeat, meterOf (beats, frames.downbeat, nullptr) }, spans, mendNotes);
+        beats = clockVeto (beats, mended, attacks, mendNotes, notes);
     }
 
     checkStop();
     // 5. Onto the attacks, with the machine-timing test.
-    const auto path = onTheAttacks (beats, mono, sampleRate, notes);
+    const auto path = onTheAttacks (beats, attacks, notes);
     beats = path.beats;
     grid.straightStretches = path.pieces;
     grid.machineTimed = path.pieces > 0;
@@ -68,7 +79,7 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
     if (! grid.machineTimed)
     {
         const auto before = beats;
-        beats = smoothBeats (beats, mono, sampleRate, &notes);
+        beats = smoothBeats (beats, attacks, &notes);
         const bool smoothed = beats != before;
         beats = straightEdges (beats, frames.beat, &notes, smoothed);
         if (! path.text.empty())
@@ -82,12 +93,12 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
                                      60.0 / (beats[1] - beats[0])));
         else
             notes.push_back (format ("machine-timed: %d straight stretches through the attacks", grid.straightStretches));
-        grid.straightStretches += pastedHead (beats, mono, sampleRate, &notes, &headCount);
+        grid.straightStretches += pastedHead (beats, attacks, &notes, &headCount);
     }
 
     checkStop();
     // 7. Early end.
-    if (beats.size() < 8)
+    if (beats.size() < minBeats)
     {
         notes.push_back ("too few beats found");
         grid.steady = false;
@@ -107,9 +118,9 @@ Grid trackFull (const std::vector<float>& mono, double sampleRate, const Frames&
     // 9. Bar placement on a machine's clock; the tempo stays as fitted.
     if (grid.machineTimed)
     {
-        const bool decided = grid.beatsPerBar == 4 && halfBarMove (grid, mono, sampleRate);
+        const bool decided = grid.beatsPerBar == 4 && halfBarMove (grid, attacks.mono(), attacks.sampleRate());
         firstBeatRule (grid, decided);
-        headCarryBack (grid, mono, sampleRate);
+        headCarryBack (grid, attacks.mono(), attacks.sampleRate());
     }
 
     checkStop();

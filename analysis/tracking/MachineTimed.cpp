@@ -1,5 +1,6 @@
 #include "analysis/tracking/MachineTimed.h"
 
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/Format.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -168,8 +169,8 @@ std::vector<std::pair<size_t, size_t>> segment (const Points& p)
 }
 } // namespace
 
-int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, const std::vector<float>& audio,
-                  double sampleRate, std::string& text, bool& oneLine)
+int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, const Attacks& attacks,
+                  std::string& text, bool& oneLine)
 {
     oneLine = false;
     const size_t n = beats.size();
@@ -219,7 +220,7 @@ int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, 
             bool holds = within >= minShareOn * pointCount && offInARow <= maxMissedInARow;
             if (! holds)
             {
-                hits = onTheMusic (lineGrid, snapped, audio, sampleRate);
+                hits = onTheMusic (lineGrid, snapped, attacks);
                 holds = holdsOnTheMusic (hits);
             }
 
@@ -237,11 +238,11 @@ int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, 
         }
     }
 
-    return straightPieces (beats, snapped, audio, sampleRate, text);
+    return straightPieces (beats, snapped, attacks, text);
 }
 
-int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped, const std::vector<float>& audio,
-                    double sampleRate, std::string& text)
+int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped, const Attacks& attacks,
+                    std::string& text)
 {
     const size_t n = beats.size();
     if (snapped.size() != n)
@@ -300,7 +301,7 @@ int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped
         for (const auto& piece : pieces)
             tempoOff = std::max (tempoOff, std::abs (piece.slope / med - 1.0));
 
-    const MusicHits hits = onTheMusic (grid, snapped, audio, sampleRate);
+    const MusicHits hits = onTheMusic (grid, snapped, attacks);
     const auto pieceCount = (int) pieces.size();
 
     if (maxSpread <= maxPieceSpread && shortest >= 0.5 * med && longest <= 1.5 * med && tempoOff <= maxTempoOff
@@ -318,10 +319,9 @@ int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped
     return 0;
 }
 
-MusicHits onTheMusic (const std::vector<double>& gridBeats, const std::vector<bool>& snapped,
-                      const std::vector<float>& audio, double sampleRate)
+MusicHits onTheMusic (const std::vector<double>& gridBeats, const std::vector<bool>& snapped, const Attacks& attacks)
 {
-    const std::vector<bool> on = onAttacks (gridBeats, audio, sampleRate);
+    const std::vector<bool> on = attacks.onAttacks (gridBeats);
     MusicHits hits;
     int run = 0;
 

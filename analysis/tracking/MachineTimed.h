@@ -10,6 +10,8 @@
 namespace tc::detail
 {
 
+class Attacks;
+
 /** One straight stretch: beat i at offset + slope * i, fitted on the clean attacks with
     indices from..to. */
 struct Piece
@@ -33,17 +35,16 @@ struct MusicHits
     oneLine tells whether a single line held; on failure beats stay and text says which
     measures failed. Fewer than 8 beats, or flags that do not match the beats one for one,
     give 0 with text left alone. */
-int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, const std::vector<float>& audio,
-                  double sampleRate, std::string& text, bool& oneLine);
+int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, const Attacks& attacks,
+                  std::string& text, bool& oneLine);
 
 /** The piecewise step of machineTimed: splits the clean attacks into straight pieces of at
     least 24 attacks. Appends its failure to text. */
-int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped, const std::vector<float>& audio,
-                    double sampleRate, std::string& text);
+int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped, const Attacks& attacks,
+                    std::string& text);
 
 /** Counts the beats of gridBeats that lie on attacks, against the flags in snapped (a
     missing flag counts as clear). */
-MusicHits onTheMusic (const std::vector<double>& gridBeats, const std::vector<bool>& snapped,
-                      const std::vector<float>& audio, double sampleRate);
+MusicHits onTheMusic (const std::vector<double>& gridBeats, const std::vector<bool>& snapped, const Attacks& attacks);
 
 } // namespace tc::detail

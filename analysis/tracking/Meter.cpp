@@ -12,6 +12,11 @@ namespace tc
 namespace
 {
 constexpr size_t minBeatsForThree = 48;
+// Bars of 3 when the model's 1s repeat every 3 and 6 beats clearly more (by 0.5) than
+// every 4 and 8, and every 3 beats on their own (0.3).
+constexpr double threeLead = 0.5, minThreeRepeat = 0.3;
+// The ratio of a vote with no runner-up.
+constexpr double noRunnerUp = 9.9;
 
 // Autocorrelation of the centred strengths at a lag, over all pairs that fit.
 double correlationAt (const std::vector<double>& x, size_t lag, double energy)
@@ -59,7 +64,7 @@ int meterOf (const std::vector<double>& beats, const std::vector<float>& downbea
     const double threes = correlationAt (x, 3, energy) + correlationAt (x, 6, energy);
     const double fours = correlationAt (x, 4, energy) + correlationAt (x, 8, energy);
 
-    if (threes > fours + 0.5 && correlationAt (x, 3, energy) > 0.3)
+    if (threes > fours + threeLead && correlationAt (x, 3, energy) > minThreeRepeat)
     {
         if (notes != nullptr)
             notes->push_back (detail::format (
@@ -89,7 +94,7 @@ void voteTheOne (Grid& grid, const std::vector<float>& downbeatLogits)
     std::sort (sorted.begin(), sorted.end(), std::greater<>());
 
     grid.oneShare = s[(size_t) best] / sum;
-    grid.oneRatio = sorted.size() > 1 && sorted[1] > 0.0 ? sorted[0] / sorted[1] : 9.9;
+    grid.oneRatio = sorted.size() > 1 && sorted[1] > 0.0 ? sorted[0] / sorted[1] : noRunnerUp;
     grid.one = best;
 
     const std::vector<double> other = barScores (grid.beats, downbeatLogits, meter == 4 ? 3 : 4);

@@ -21,6 +21,27 @@ namespace
 constexpr double fps = 50.0;
 constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 
+// The period: the autocorrelation's best lag within 0.8 to 1.25 of the first guess.
+constexpr double shortestPeriod = 0.8, longestPeriod = 1.25;
+// The path: beats 0.7 to 1.45 periods apart, a change of length costing 20 times its
+// squared log; a frame's own score rewards the logit up to 4 (a quarter of it) and
+// punishes one under -3.
+constexpr double shortestStep = 0.7, longestStep = 1.45, stepChangeCost = -20.0;
+constexpr float quietLogit = -3.0f;
+constexpr double quietScore = -0.75, logitScore = 0.25, loudestLogit = 4.0;
+// A beat within 40 ms of a peak moves onto it; within 50 ms it reads the peak's strength,
+// and over 0.5 it is on the peak.
+constexpr double snapToPeak = 0.04, readPeak = 0.05, onPeakStrength = 0.5;
+// Steady: 32 beats at least, the model 90 % sure of its peaks, 85 % of the beats on them
+// and 80 % of the 16-beat stretches (every 8 beats) with three quarters on them.
+constexpr int minSteadyBeats = 32, stretchBeats = 16, stretchStep = 8;
+constexpr double minSure = 0.9, minOnShare = 0.85, minSteadyShare = 0.8, stretchOnShare = 0.75;
+// A beat 60 ms from every strong peak is doubtful; doubts 9 beats apart are checked apart.
+constexpr double doubtfulReach = 0.06;
+constexpr int doubtGap = 9;
+// Fewer than 8 beats are no beat.
+constexpr size_t minBeats = 8;
+
 // The model's beat peak nearest to t; t itself without peaks.
 double nearestTime (const std::vector<double>& peaks, double t)
 {
@@ -59,8 +80,8 @@ int followerPeriod (const std::vector<float>& beatLogits, double firstPeriod)
     for (auto& v : s)
         v -= mean;
 
-    const int64_t lo = std::max<int64_t> (1, (int64_t) (0.8 * firstPeriod * fps));
-    const int64_t hi = (int64_t) (1.25 * firstPeriod * fps);
+    const int64_t lo = std::max<int64_t> (1, (int64_t) (shortestPeriod * firstPeriod * fps));
+    const int64_t hi = (int64_t) (longestPeriod * firstPeriod * fps);
     if (lo > hi || lo >= n)
         return (int) lo;
 
@@ -84,7 +105,7 @@ std::vector<double> followPath (const std::vector<float>& beatLogits, int period
 {
     const auto n = (int64_t) beatLogits.size();
     std::vector<int> lengths;
-    for (auto L = (int64_t) std::floor (0.7 * period); L <= (int64_t) std::ceil (1.45 * period); ++L)
+    for (auto L = (int64_t) std::floor (shortestStep * period); L <= (int64_t) std::ceil (longestStep * period); ++L)
         if (L >= 1)
             lengths.push_back ((int) L);
     if (lengths.empty() || n < 2)
@@ -96,7 +117,7 @@ std::vector<double> followPath (const std::vector<float>& beatLogits, int period
         for (int64_t b = 0; b < k; ++b)
         {
             const double d = std::log ((double) lengths[(size_t) a]) - std::log ((double) lengths[(size_t) b]);
-            weight[(size_t) (a * k + b)] = -20.0 * d * d;
+            weight[(size_t) (a * k + b)] = stepChangeCost * d * d;
         }
 
     std::vector<double> local ((size_t) n);
@@ -104,7 +125,7 @@ std::vector<double> followPath (const std::vector<float>& beatLogits, int period
     for (int64_t t = 0; t < n; ++t)
     {
         const float logit = beatLogits[(size_t) t];
-        local[(size_t) t] = logit < -3.0f ? -0.75 : 0.25 * std::min ((double) logit, 4.0);
+        local[(size_t) t] = logit < quietLogit ? quietScore : logitScore * std::min ((double) logit, loudestLogit);
         if (logit > 0.0f)
         {
             if (first < 0)
@@ -118,7 +139,7 @@ std::vector<double> followPath (const std::vector<float>& beatLogits, int period
         last = n - 1;
     }
 
-    const int64_t window = (int64_t) std::floor (1.45 * period) + 1;
+    const int64_t window = (int64_t) std::floor (longestStep * period) + 1;
     const int64_t startBy = first + window;
 
     std::vector<double> score ((size_t) (n * k), minusInfinity);
@@ -212,7 +233,7 @@ std::vector<Grid::Check> followerChecks (const std::vector<double>& beats, const
 {
     std::vector<int> doubtful;
     for (size_t i = 0; i < beats.size(); ++i)
-        if (strongPeaks.empty() || std::abs (nearestTime (strongPeaks, beats[i]) - beats[i]) > 0.06)
+        if (strongPeaks.empty() || std::abs (nearestTime (strongPeaks, beats[i]) - beats[i]) > doubtfulReach)
             doubtful.push_back ((int) i);
 
     std::vector<Grid::Check> checks;
@@ -220,7 +241,7 @@ std::vector<Grid::Check> followerChecks (const std::vector<double>& beats, const
     for (size_t g = 0; g < doubtful.size();)
     {
         size_t end = g + 1;
-        while (end < doubtful.size() && doubtful[end] - doubtful[end - 1] < 9)
+        while (end < doubtful.size() && doubtful[end] - doubtful[end - 1] < doubtGap)
             ++end;
 
         const int count = (int) (end - g);
@@ -260,11 +281,11 @@ Grid followPeaks (const Frames& frames)
     for (auto& b : beats)
     {
         const double p = nearestTime (peaks, b);
-        if (std::abs (p - b) <= 0.04)
+        if (std::abs (p - b) <= snapToPeak)
             b = p;
     }
 
-    if (beats.size() < 8)
+    if (beats.size() < minBeats)
     {
         grid.notes.push_back ("no drums: too few beats found");
         grid.steady = false;
@@ -281,27 +302,27 @@ Grid followPeaks (const Frames& frames)
         {
             const double b = beats[(size_t) i];
             const double p = nearestTime (peaks, b);
-            const double q = std::abs (p - b) <= 0.05 ? p : b;
-            onPeak[(size_t) i] = peakStrength (q, logits) > 0.5;
+            const double q = std::abs (p - b) <= readPeak ? p : b;
+            onPeak[(size_t) i] = peakStrength (q, logits) > onPeakStrength;
             on += onPeak[(size_t) i] ? 1 : 0;
         }
 
     int steadyWindows = 0;
-    for (int start = 0; start == 0 || start + 16 <= count; start += 8)
+    for (int start = 0; start == 0 || start + stretchBeats <= count; start += stretchStep)
     {
-        const int end = std::min (start + 16, count);
+        const int end = std::min (start + stretchBeats, count);
         const auto hits = (int) std::count (onPeak.begin() + start, onPeak.begin() + end, true);
-        steadyWindows += hits >= 0.75 * (end - start) ? 1 : 0;
+        steadyWindows += hits >= stretchOnShare * (end - start) ? 1 : 0;
     }
 
     double onShare = 0.0, steadyShare = 0.0, sure = 0.0;
     if (! peaks.empty())
     {
         onShare = (double) on / count;
-        steadyShare = (double) steadyWindows / (double) (std::max (count - 16, 0) / 8 + 1);
+        steadyShare = (double) steadyWindows / (double) (std::max (count - stretchBeats, 0) / stretchStep + 1);
         sure = median (peakStrengths (peaks, logits));
     }
-    grid.steady = count >= 32 && sure >= 0.9 && onShare >= 0.85 && steadyShare >= 0.8;
+    grid.steady = count >= minSteadyBeats && sure >= minSure && onShare >= minOnShare && steadyShare >= minSteadyShare;
 
     const auto [low, high] = tempoRange (beats);
     grid.notes.push_back (format ("no drums: followed beat by beat (%.0f-%.0f BPM over 16 beats; %.0f %% of the beats "
@@ -317,7 +338,7 @@ Grid followPeaks (const Frames& frames)
     std::vector<double> strong;
     if (! logits.empty())
         for (const double p : peaks)
-            if (peakStrength (p, logits) > 0.5)
+            if (peakStrength (p, logits) > onPeakStrength)
                 strong.push_back (p);
     grid.checks = followerChecks (beats, strong, grid.beatsPerBar);
     noteChecks (grid);

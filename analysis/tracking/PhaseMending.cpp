@@ -8,11 +8,59 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tc::detail
 {
 namespace
 {
+// The count line: a refit on the beats within 30 ms of the first fit, when 8 are.
+constexpr double countLineKeep = 0.03;
+constexpr size_t countLineRefit = 8;
+
+// The bar position the model hears: clear with more than 2 in all and half again the
+// runner-up's sum.
+constexpr double minOneTotal = 2.0, oneLead = 1.5;
+
+// Two steady sides of 16 beats with a stretch between them need at least 40 beats.
+constexpr int minBeats = 40;
+// A beat within 50 ms of a model peak sits on it; a peak of strength 0.6 is one the model
+// is fairly sure of.
+constexpr double onPeakReach = 0.05, strongPeak = 0.6;
+// An interval more than 15 % off the median of the 16 either side breaks a steady side.
+constexpr int oddReach = 16;
+constexpr double oddTolerance = 0.15;
+// A peak between two beats: 50 ms clear of both, within a quarter interval of the middle,
+// and stronger than both beats by 0.15.
+constexpr double betweenMargin = 0.05, betweenReach = 0.25, betweenLead = 0.15;
+// Intervals with a peak between them make one run unless 3 intervals apart; a run needs
+// more than 3 of them to be more than chance.
+constexpr int runGap = 3;
+constexpr size_t minRunIntervals = 3;
+// The anchor: a strong on-peak beat at most 3 beats before the run, with a steady grid of
+// 16 beats before it (13 of its 17 beats on peaks, a spread within 20 ms).
+constexpr int anchorLookBack = 3, sideBeats = 16, minSideOnPeaks = 13;
+constexpr double maxSideSpread = 0.02;
+// The peaks between sit on the grid before: half a beat off it is the phase slip.
+constexpr double maxPhaseOff = 0.15;
+// The beats come back to the grid within 64 beats of the anchor, and 17 beats before the end.
+constexpr int returnReach = 64;
+// Once a return is found, 8 more beats are tried for a better one.
+constexpr int betterReturnReach = 8;
+// A return at the same tempo: 9 of 17 beats after it on peaks, the 1 of both sides read
+// over 32 beats, the two grids meeting within a quarter beat and 0.5 better than the
+// uncounted guess, the stretch within 3 % of the sides' period.
+constexpr double sameTempo = 0.03;
+constexpr int minSameTempoOnPeaks = 9, oneReach = 32;
+constexpr double maxMiss = 0.25, missLead = 0.5, maxSpanOff = 0.03;
+// A return at a new tempo: 13 of 17 beats on peaks, three quarters of the even positions
+// on strong peaks, stronger on average than the old beats by 0.25.
+constexpr int minNewTempoOnPeaks = 13;
+constexpr double minEvenHits = 0.75, evenStrengthLead = 0.25;
+// Respacing: a strong peak within a fifth of a step of an even position takes the beat
+// when both its gaps stay within a quarter step.
+constexpr double respacePeakReach = 0.2, minRespacedGap = 0.75, maxRespacedGap = 1.25;
+
 Line fitIndices (const std::vector<double>& beats, const std::vector<int>& indices)
 {
     std::vector<double> xs, ys;
@@ -25,20 +73,390 @@ Line fitIndices (const std::vector<double>& beats, const std::vector<int>& indic
     }
     return fitLine (xs, ys);
 }
+
+/** One run of intervals with a peak between their beats, first..last. */
+struct PhaseRun
+{
+    int first = 0, last = 0;
+    std::vector<int> between; // the intervals of the run that have one
+};
+
+/** Where the beats come back onto the grid before: the beat and how many beats the
+    stretch lost (+1) or gained (-1). */
+struct Return
+{
+    int beat = -1;
+    int offset = 0;
+};
+
+/** One way of the phase mending over one list: what each beat and interval says, then
+    the runs mended from the last. */
+class OneWayMend
+{
+public:
+    explicit OneWayMend (const PhaseMendInput& in) : input (in), beats (in.beats), count ((int) in.beats.size())
+    {
+        measureBeats();
+        measureIntervals();
+    }
+
+    std::vector<double> mend (Spans& spans, std::vector<std::string>* notes)
+    {
+        const auto runs = phaseRuns();
+        std::vector<double> result = beats;
+        int spreadAnchor = std::numeric_limits<int>::max(); // anchor of the stretch mended last
+
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+        {
+            const int anchor = anchorBefore (*run);
+            if (anchor < 0)
+                continue;
+            const CountLine before = countLine (beats, anchor - sideBeats, anchor);
+            if (! (before.period > 0.0) || before.spread > maxSideSpread || ! betweenPeaksOnGrid (*run, before)
+                || blockedFrom (anchor, run->last + 1))
+                continue;
+
+            const int searchEnd = std::min (anchor + returnReach, count - sideBeats - 1);
+            if (run->last >= searchEnd)
+                continue;
+
+            const Return back = returnAfter (*run, anchor, searchEnd, before);
+            // A stretch reaching past the anchor of the one mended after it would be spread twice.
+            if (back.beat < 0 || back.beat > spreadAnchor)
+                continue;
+
+            const int recounted = back.offset + (back.beat - anchor);
+            if (recounted <= 0)
+                continue;
+
+            std::vector<double> next (result.begin(), result.begin() + anchor + 1);
+            const auto inner = respaced (anchor, back.beat, recounted);
+            next.insert (next.end(), inner.begin(), inner.end());
+            if (back.beat < (int) result.size())
+                next.insert (next.end(), result.begin() + back.beat, result.end());
+            result = std::move (next);
+            spreadAnchor = anchor;
+
+            spans.emplace_back (beats[(size_t) anchor], beats[(size_t) back.beat]);
+            note (notes, anchor, back.beat, recounted);
+        }
+        return result;
+    }
+
+private:
+    bool isBlocked (int i) const
+    {
+        return ! input.blocked.empty() && i < (int) input.blocked.size() && input.blocked[(size_t) i];
+    }
+
+    double strengthOf (int peak) const
+    {
+        return peak < (int) input.peakStrengths.size() ? input.peakStrengths[(size_t) peak] : 0.0;
+    }
+
+    void measureBeats()
+    {
+        onPeak.assign ((size_t) count, false);
+        beatStrength.assign ((size_t) count, 0.0);
+        for (int i = 0; i < count; ++i)
+        {
+            const int peak = nearestPeak (input.peaks, beats[(size_t) i]);
+            if (peak >= 0 && std::abs (input.peaks[(size_t) peak] - beats[(size_t) i]) <= onPeakReach)
+            {
+                onPeak[(size_t) i] = true;
+                beatStrength[(size_t) i] = strengthOf (peak);
+            }
+        }
+    }
+
+    void measureIntervals()
+    {
+        std::vector<double> intervals ((size_t) (count - 1));
+        for (int j = 0; j + 1 < count; ++j)
+            intervals[(size_t) j] = beats[(size_t) j + 1] - beats[(size_t) j];
+
+        odd.assign ((size_t) (count - 1), false);
+        for (int j = 0; j + 1 < count; ++j)
+        {
+            const double local = medianOfRange (intervals, j - oddReach, j + oddReach);
+            odd[(size_t) j] = local > 0.0 && std::abs (intervals[(size_t) j] / local - 1.0) > oddTolerance;
+        }
+
+        betweenPeak.assign ((size_t) (count - 1), -1);
+        for (int j = 0; j + 1 < count; ++j)
+            betweenPeak[(size_t) j] = peakBetween (j);
+    }
+
+    // The strongest peak in the middle of interval j, when it outshines both its beats.
+    int peakBetween (int interval) const
+    {
+        const double from = beats[(size_t) interval], to = beats[(size_t) interval + 1];
+        const double middle = 0.5 * (from + to), reach = (to - from) * betweenReach;
+        const auto& peaks = input.peaks;
+        int best = -1;
+        for (auto it = std::upper_bound (peaks.begin(), peaks.end(), from + betweenMargin);
+             it != peaks.end() && *it < to - betweenMargin; ++it)
+        {
+            const int peak = (int) (it - peaks.begin());
+            if (std::abs (*it - middle) <= reach && (best < 0 || strengthOf (peak) > strengthOf (best)))
+                best = peak;
+        }
+        if (best >= 0 && strengthOf (best) >= strongPeak
+            && strengthOf (best)
+                   >= std::max (beatStrength[(size_t) interval], beatStrength[(size_t) interval + 1]) + betweenLead)
+            return best;
+        return -1;
+    }
+
+    std::vector<PhaseRun> phaseRuns() const
+    {
+        std::vector<PhaseRun> runs;
+        for (int j = 0; j + 1 < count; ++j)
+        {
+            if (betweenPeak[(size_t) j] < 0)
+                continue;
+            if (runs.empty() || j - runs.back().last >= runGap)
+                runs.push_back ({ j, j, {} });
+            runs.back().last = j;
+            runs.back().between.push_back (j);
+        }
+        runs.erase (std::remove_if (runs.begin(), runs.end(),
+                                    [] (const PhaseRun& run) { return run.between.size() <= minRunIntervals; }),
+                    runs.end());
+        return runs;
+    }
+
+    int onPeakCount (int first, int last) const
+    {
+        int hits = 0;
+        for (int i = first; i <= last; ++i)
+            hits += onPeak[(size_t) i] ? 1 : 0;
+        return hits;
+    }
+
+    bool anyOdd (int first, int last) const
+    {
+        for (int j = first; j <= last; ++j)
+            if (odd[(size_t) j])
+                return true;
+        return false;
+    }
+
+    bool blockedFrom (int first, int last) const
+    {
+        bool any = false;
+        for (int i = first; i <= last && i < count; ++i)
+            any = any || isBlocked (i);
+        return any;
+    }
+
+    // The strong on-peak beat the run starts from, with a steady side before it; -1 when none.
+    int anchorBefore (const PhaseRun& run) const
+    {
+        int anchor = -1;
+        for (int beat = run.first; beat >= std::max (run.first - anchorLookBack, 0); --beat)
+            if (onPeak[(size_t) beat] && beatStrength[(size_t) beat] >= strongPeak)
+            {
+                anchor = beat;
+                break;
+            }
+        if (anchor < sideBeats || anyOdd (anchor - sideBeats, anchor - 1)
+            || onPeakCount (anchor - sideBeats, anchor) < minSideOnPeaks)
+            return -1;
+        return anchor;
+    }
+
+    // Whether the peaks between the run's beats fall on the beats of the grid before.
+    bool betweenPeaksOnGrid (const PhaseRun& run, const CountLine& grid) const
+    {
+        std::vector<double> distances;
+        for (auto j : run.between)
+        {
+            const double phase = (input.peaks[(size_t) betweenPeak[(size_t) j]] - grid.offset) / grid.period;
+            distances.push_back (std::abs (phase - std::nearbyint (phase)));
+        }
+        return ! (median (distances) > maxPhaseOff);
+    }
+
+    // How far the two grids miss each other's far end (in periods, averaged) when the
+    // stretch from the anchor to beat candidate holds steps beats.
+    double miss (int anchor, const CountLine& before, int steps, const CountLine& after, int candidate) const
+    {
+        return (std::abs (before.offset + before.period * (anchor + steps) - beats[(size_t) candidate]) / before.period
+                + std::abs (after.offset + after.period * (candidate - steps) - beats[(size_t) anchor]) / after.period)
+             / 2.0;
+    }
+
+    Return returnAfter (const PhaseRun& run, int anchor, int searchEnd, const CountLine& before) const
+    {
+        Return found;
+        int firstFound = -1;
+        double bestMiss = 0.0;
+        for (int candidate = run.last + 1; candidate - 1 < searchEnd; ++candidate)
+        {
+            if (isBlocked (candidate) || (firstFound >= 0 && candidate - 1 >= firstFound + betterReturnReach))
+                break;
+            if (! onPeak[(size_t) candidate])
+                continue;
+
+            const double phase = (beats[(size_t) candidate] - before.offset) / before.period;
+            const int onGrid = (int) std::nearbyint (phase);
+            if (std::abs (phase - onGrid) > maxPhaseOff || std::abs (onGrid - candidate) != 1)
+                continue;
+            const int offset = onGrid - candidate;
+            if (found.beat >= 0 && offset != found.offset)
+                continue;
+
+            const CountLine after = countLine (beats, candidate, candidate + sideBeats);
+            if (! (after.period > 0.0) || anyOdd (candidate, candidate + sideBeats - 1) || after.spread > maxSideSpread)
+                continue;
+
+            const int steps = onGrid - anchor;
+            if (steps <= 0) // the count would divide by zero
+                continue;
+
+            if (std::abs (after.period / before.period - 1.0) <= sameTempo)
+            {
+                const auto error = sameTempoMiss (anchor, before, candidate, after, steps, offset);
+                if (! error)
+                    continue;
+                if (found.beat < 0 || *error < bestMiss)
+                {
+                    found = { candidate, offset };
+                    bestMiss = *error;
+                    if (firstFound < 0)
+                        firstFound = candidate;
+                }
+            }
+            else if (found.beat < 0 && newTempoHolds (anchor, candidate, steps))
+            {
+                found = { candidate, offset };
+                break;
+            }
+        }
+        return found;
+    }
+
+    // The miss of a return at the same tempo, or nothing when the return does not hold.
+    std::optional<double> sameTempoMiss (int anchor, const CountLine& before, int candidate, const CountLine& after,
+                                         int steps, int offset) const
+    {
+        if (onPeakCount (candidate, candidate + sideBeats) < minSameTempoOnPeaks)
+            return std::nullopt;
+
+        const int perBar = input.beatsPerBar;
+        bool clearBefore = false, clearAfter = false;
+        const int oneBefore = localOneOf (input.downbeatStrengths, perBar, std::max (anchor - oneReach, 0), anchor,
+                                          clearBefore);
+        const int oneAfter = localOneOf (input.downbeatStrengths, perBar, candidate,
+                                         std::min (candidate + oneReach, count - 1), clearAfter);
+        const int shiftedAfter = ((oneAfter + offset) % perBar + perBar) % perBar;
+        const bool conflict = clearBefore && clearAfter && (oneBefore == oneAfter || oneBefore != shiftedAfter);
+
+        const double span = beats[(size_t) candidate] - beats[(size_t) anchor];
+        const double error = miss (anchor, before, steps, after, candidate);
+        if (error > maxMiss || miss (anchor, before, candidate - anchor, after, candidate) < error + missLead
+            || std::abs (span / steps / ((before.period + after.period) / 2.0) - 1.0) > maxSpanOff || conflict)
+            return std::nullopt;
+        return error;
+    }
+
+    // Whether a return at a new tempo has the model's strong peaks on the even positions.
+    bool newTempoHolds (int anchor, int candidate, int steps) const
+    {
+        if (onPeakCount (candidate, candidate + sideBeats) < minNewTempoOnPeaks || steps < 2)
+            return false;
+
+        const double span = beats[(size_t) candidate] - beats[(size_t) anchor];
+        int hits = 0;
+        double sum = 0.0;
+        for (int position = 1; position < steps; ++position)
+        {
+            const double evenTime = beats[(size_t) anchor] + span * position / steps;
+            const int peak = nearestPeak (input.peaks, evenTime);
+            const double strength =
+                (peak >= 0 && std::abs (input.peaks[(size_t) peak] - evenTime) <= onPeakReach) ? strengthOf (peak) : 0.0;
+            hits += strength >= strongPeak ? 1 : 0;
+            sum += strength; // the mean over every even position, hit or not
+        }
+        double total = 0.0;
+        for (int i = anchor + 1; i < candidate; ++i)
+            total += beatStrength[(size_t) i];
+        const double oldMean = candidate - anchor - 1 > 0 ? total / (candidate - anchor - 1) : 0.0;
+        return hits >= (steps - 1) * minEvenHits && sum / (steps - 1) >= oldMean + evenStrengthLead;
+    }
+
+    // The recounted beats strictly between anchor and back: even steps, each moved onto a
+    // strong peak close by when that keeps the steps even enough.
+    std::vector<double> respaced (int anchor, int back, int recounted) const
+    {
+        const auto& peaks = input.peaks;
+        const double span = beats[(size_t) back] - beats[(size_t) anchor];
+        const double step = span / recounted;
+
+        std::vector<double> inner;
+        for (int position = 1; position < recounted; ++position)
+        {
+            const double even = beats[(size_t) anchor] + span * position / recounted;
+            int best = -1;
+            double bestDistance = respacePeakReach * step;
+            for (auto it = std::lower_bound (peaks.begin(), peaks.end(), even - respacePeakReach * step);
+                 it != peaks.end() && *it <= even + respacePeakReach * step; ++it)
+            {
+                const int peak = (int) (it - peaks.begin());
+                const double distance = std::abs (*it - even);
+                if (strengthOf (peak) >= strongPeak && distance <= bestDistance && (best < 0 || distance < bestDistance))
+                {
+                    best = peak;
+                    bestDistance = distance;
+                }
+            }
+            double placed = even;
+            if (best >= 0)
+            {
+                const double previous = inner.empty() ? beats[(size_t) anchor] : inner.back();
+                const double next = position + 1 < recounted
+                                        ? beats[(size_t) anchor] + span * (position + 1) / recounted
+                                        : beats[(size_t) back];
+                const double peakTime = peaks[(size_t) best];
+                const auto evenEnough = [step] (double gap)
+                { return gap >= minRespacedGap * step && gap <= maxRespacedGap * step; };
+                if (evenEnough (peakTime - previous) && evenEnough (next - peakTime))
+                    placed = peakTime;
+            }
+            inner.push_back (placed);
+        }
+        return inner;
+    }
+
+    void note (std::vector<std::string>* notes, int anchor, int back, int recounted) const
+    {
+        const char* text = "%.0f-%.0fs: the beats ran between the model's beats; %d beats where the steady grid %s it "
+                           "says %d: recounted";
+        if (input.backward)
+            notes->push_back (format (text, -beats[(size_t) back], -beats[(size_t) anchor], back - anchor, "after",
+                                      recounted));
+        else
+            notes->push_back (format (text, beats[(size_t) anchor], beats[(size_t) back], back - anchor, "before",
+                                      recounted));
+    }
+
+    const PhaseMendInput& input;
+    const std::vector<double>& beats;
+    const int count;
+    std::vector<bool> onPeak;        // per beat: within reach of a model peak
+    std::vector<double> beatStrength; // per beat: that peak's strength, 0 when off the peaks
+    std::vector<bool> odd;           // per interval: off the local median
+    std::vector<int> betweenPeak;    // per interval: the peak between its beats, -1 when none
+};
 } // namespace
 
-void countLine (const std::vector<double>& beats, int first, int last, double& period, double& offset,
-                double& spread)
+CountLine countLine (const std::vector<double>& beats, int first, int last)
 {
     first = std::max (first, 0);
     last = std::min (last, (int) beats.size() - 1);
     if (first > last)
-    {
-        period = 0.0;
-        offset = std::numeric_limits<double>::quiet_NaN();
-        spread = 0.0;
-        return;
-    }
+        return { 0.0, std::numeric_limits<double>::quiet_NaN(), 0.0 };
 
     std::vector<int> all;
     for (int i = first; i <= last; ++i)
@@ -48,18 +466,16 @@ void countLine (const std::vector<double>& beats, int first, int last, double& p
 
     std::vector<int> close;
     for (auto i : all)
-        if (std::abs (beats[(size_t) i] - line.at (i)) <= 0.03)
+        if (std::abs (beats[(size_t) i] - line.at (i)) <= countLineKeep)
             close.push_back (i);
-    if (close.size() >= 8)
+    if (close.size() >= countLineRefit)
         line = fitIndices (beats, close);
 
     std::vector<double> residuals;
     for (auto i : all)
         residuals.push_back (beats[(size_t) i] - line.at (i));
 
-    period = line.slope;
-    offset = line.offset;
-    spread = robustSpread (residuals);
+    return { line.slope, line.offset, robustSpread (residuals) };
 }
 
 int localOneOf (const std::vector<double>& strengths, int beatsPerBar, int first, int last, bool& clear)
@@ -73,292 +489,27 @@ int localOneOf (const std::vector<double>& strengths, int beatsPerBar, int first
 
     double total = 0.0;
     int best = 0;
-    for (int p = 0; p < slots; ++p)
+    for (int slot = 0; slot < slots; ++slot)
     {
-        total += sums[p];
-        if (sums[p] > sums[best])
-            best = p;
+        total += sums[slot];
+        if (sums[slot] > sums[best])
+            best = slot;
     }
 
     double second = -1.0;
-    for (int p = 0; p < slots; ++p)
-        if (p != best)
-            second = std::max (second, sums[p]);
+    for (int slot = 0; slot < slots; ++slot)
+        if (slot != best)
+            second = std::max (second, sums[slot]);
 
-    clear = total > 2.0 && sums[best] > 1.5 * second;
+    clear = total > minOneTotal && sums[best] > oneLead * second;
     return best;
 }
 
-std::vector<double> mendPhaseOneWay (const std::vector<double>& beats, const std::vector<double>& peaks,
-                                     const std::vector<double>& peakStrengths,
-                                     const std::vector<double>& downbeatStrengths, int beatsPerBar, bool backward,
-                                     const std::vector<bool>& blocked, Spans& spans,
-                                     std::vector<std::string>* notes)
+std::vector<double> mendPhaseOneWay (const PhaseMendInput& input, Spans& spans, std::vector<std::string>* notes)
 {
-    const int n = (int) beats.size();
-    if (n < 40 || peaks.empty())
-        return beats;
-
-    const auto isBlocked = [&] (int i) { return ! blocked.empty() && i < (int) blocked.size() && blocked[(size_t) i]; };
-    const auto strengthOf = [&] (int p) { return p < (int) peakStrengths.size() ? peakStrengths[(size_t) p] : 0.0; };
-
-    std::vector<bool> onPeak ((size_t) n, false);
-    std::vector<double> beatStrength ((size_t) n, 0.0);
-    for (int i = 0; i < n; ++i)
-    {
-        const int p = nearestPeak (peaks, beats[(size_t) i]);
-        if (p >= 0 && std::abs (peaks[(size_t) p] - beats[(size_t) i]) <= 0.05)
-        {
-            onPeak[(size_t) i] = true;
-            beatStrength[(size_t) i] = strengthOf (p);
-        }
-    }
-
-    std::vector<double> iv ((size_t) (n - 1));
-    for (int j = 0; j + 1 < n; ++j)
-        iv[(size_t) j] = beats[(size_t) j + 1] - beats[(size_t) j];
-
-    std::vector<bool> odd ((size_t) (n - 1), false);
-    for (int j = 0; j + 1 < n; ++j)
-    {
-        const double med = medianOfRange (iv, j - 16, j + 16);
-        odd[(size_t) j] = med > 0.0 && std::abs (iv[(size_t) j] / med - 1.0) > 0.15;
-    }
-
-    // Between intervals and their in-between peaks.
-    std::vector<int> betweenPeak ((size_t) (n - 1), -1);
-    for (int j = 0; j + 1 < n; ++j)
-    {
-        const double a = beats[(size_t) j], b = beats[(size_t) j + 1];
-        const double mid = 0.5 * (a + b), reach = (b - a) * 0.25;
-        int best = -1;
-        for (auto it = std::upper_bound (peaks.begin(), peaks.end(), a + 0.05); it != peaks.end() && *it < b - 0.05; ++it)
-        {
-            const int p = (int) (it - peaks.begin());
-            if (std::abs (*it - mid) <= reach && (best < 0 || strengthOf (p) > strengthOf (best)))
-                best = p;
-        }
-        if (best >= 0 && strengthOf (best) >= 0.6
-            && strengthOf (best) >= std::max (beatStrength[(size_t) j], beatStrength[(size_t) j + 1]) + 0.15)
-            betweenPeak[(size_t) j] = best;
-    }
-
-    struct PhaseRun
-    {
-        int first, last;
-        std::vector<int> between;
-    };
-    std::vector<PhaseRun> runs;
-    for (int j = 0; j + 1 < n; ++j)
-    {
-        if (betweenPeak[(size_t) j] < 0)
-            continue;
-        if (runs.empty() || j - runs.back().last >= 3)
-            runs.push_back ({ j, j, {} });
-        runs.back().last = j;
-        runs.back().between.push_back (j);
-    }
-    runs.erase (std::remove_if (runs.begin(), runs.end(), [] (const PhaseRun& r) { return r.between.size() <= 3; }),
-                runs.end());
-    if (runs.empty())
-        return beats;
-
-    const auto onPeakCount = [&] (int lo, int hi)
-    {
-        int count = 0;
-        for (int i = lo; i <= hi; ++i)
-            count += onPeak[(size_t) i] ? 1 : 0;
-        return count;
-    };
-    const auto anyOdd = [&] (int lo, int hi)
-    {
-        for (int j = lo; j <= hi; ++j)
-            if (odd[(size_t) j])
-                return true;
-        return false;
-    };
-
-    std::vector<double> result = beats;
-    int spreadAnchor = std::numeric_limits<int>::max(); // near anchor of the stretch mended last
-
-    for (auto r = runs.rbegin(); r != runs.rend(); ++r)
-    {
-        const int s = r->first, e = r->last;
-
-        int A = -1;
-        for (int k = s; k >= std::max (s - 3, 0); --k)
-            if (onPeak[(size_t) k] && beatStrength[(size_t) k] >= 0.6)
-            {
-                A = k;
-                break;
-            }
-        if (A < 16 || anyOdd (A - 16, A - 1) || onPeakCount (A - 16, A) < 13)
-            continue;
-
-        double P1, O1, S1;
-        countLine (beats, A - 16, A, P1, O1, S1);
-        if (! (P1 > 0.0) || S1 > 0.02)
-            continue;
-
-        std::vector<double> distances;
-        for (auto j : r->between)
-        {
-            const double phi = (peaks[(size_t) betweenPeak[(size_t) j]] - O1) / P1;
-            distances.push_back (std::abs (phi - std::nearbyint (phi)));
-        }
-        if (median (distances) > 0.15)
-            continue;
-
-        bool anyBlocked = false;
-        for (int i = A; i <= e + 1 && i < n; ++i)
-            anyBlocked = anyBlocked || isBlocked (i);
-        if (anyBlocked)
-            continue;
-
-        const int L = std::min (A + 64, n - 17);
-        if (e >= L)
-            continue;
-
-        const auto miss = [&] (int m, double P2, double O2, int c)
-        {
-            return (std::abs (O1 + P1 * (A + m) - beats[(size_t) c]) / P1
-                    + std::abs (O2 + P2 * (c - m) - beats[(size_t) A]) / P2)
-                 / 2.0;
-        };
-
-        int Z = -1, U = 0, F = -1;
-        double B = 0.0;
-        for (int c = e + 1; c - 1 < L; ++c)
-        {
-            if (isBlocked (c) || (F >= 0 && c - 1 >= F + 8))
-                break;
-            if (! onPeak[(size_t) c])
-                continue;
-
-            const double phi = (beats[(size_t) c] - O1) / P1;
-            const int k = (int) std::nearbyint (phi);
-            if (std::abs (phi - k) > 0.15 || std::abs (k - c) != 1)
-                continue;
-            const int offset = k - c;
-            if (Z >= 0 && offset != U)
-                continue;
-
-            double P2, O2, S2;
-            countLine (beats, c, c + 16, P2, O2, S2);
-            if (! (P2 > 0.0) || anyOdd (c, c + 15) || S2 > 0.02)
-                continue;
-
-            const int K = k - A;
-            if (K <= 0) // the count would divide by zero
-                continue;
-            const double span = beats[(size_t) c] - beats[(size_t) A];
-
-            if (std::abs (P2 / P1 - 1.0) <= 0.03)
-            {
-                if (onPeakCount (c, c + 16) < 9)
-                    continue;
-                bool clear1 = false, clear2 = false;
-                const int o1 = localOneOf (downbeatStrengths, beatsPerBar, std::max (A - 32, 0), A, clear1);
-                const int o2 = localOneOf (downbeatStrengths, beatsPerBar, c, std::min (c + 32, n - 1), clear2);
-                const int shiftedTwo = ((o2 + offset) % beatsPerBar + beatsPerBar) % beatsPerBar;
-                const bool conflict = clear1 && clear2 && (o1 == o2 || o1 != shiftedTwo);
-
-                const double e1 = miss (K, P2, O2, c);
-                if (e1 > 0.25 || miss (c - A, P2, O2, c) < e1 + 0.5
-                    || std::abs (span / K / ((P1 + P2) / 2.0) - 1.0) > 0.03 || conflict)
-                    continue;
-                if (Z < 0 || e1 < B)
-                {
-                    Z = c;
-                    U = offset;
-                    B = e1;
-                    if (F < 0)
-                        F = c;
-                }
-            }
-            else if (Z < 0)
-            {
-                if (onPeakCount (c, c + 16) < 13 || K < 2)
-                    continue;
-                int hits = 0;
-                double sum = 0.0;
-                for (int m = 1; m < K; ++m)
-                {
-                    const double t = beats[(size_t) A] + span * m / K;
-                    const int p = nearestPeak (peaks, t);
-                    const double strength = (p >= 0 && std::abs (peaks[(size_t) p] - t) <= 0.05) ? strengthOf (p) : 0.0;
-                    hits += strength >= 0.6 ? 1 : 0;
-                    sum += strength; // the mean over every even position, hit or not
-                }
-                double total = 0.0;
-                for (int i = A + 1; i < c; ++i)
-                    total += beatStrength[(size_t) i];
-                const double oldMean = c - A - 1 > 0 ? total / (c - A - 1) : 0.0;
-                if (hits >= (K - 1) * 0.75 && sum / (K - 1) >= oldMean + 0.25)
-                {
-                    Z = c;
-                    U = offset;
-                    break;
-                }
-            }
-        }
-
-        // A stretch reaching past the anchor of the one mended after it would be spread twice.
-        if (Z < 0 || Z > spreadAnchor)
-            continue;
-
-        const int N = U + (Z - A);
-        if (N <= 0)
-            continue;
-        const double span = beats[(size_t) Z] - beats[(size_t) A];
-        const double step = span / N;
-
-        std::vector<double> inner;
-        for (int m = 1; m < N; ++m)
-        {
-            const double even = beats[(size_t) A] + span * m / N;
-            int best = -1;
-            double bestDistance = 0.2 * step;
-            for (auto it = std::lower_bound (peaks.begin(), peaks.end(), even - 0.2 * step);
-                 it != peaks.end() && *it <= even + 0.2 * step; ++it)
-            {
-                const int p = (int) (it - peaks.begin());
-                const double d = std::abs (*it - even);
-                if (strengthOf (p) >= 0.6 && d <= bestDistance && (best < 0 || d < bestDistance))
-                {
-                    best = p;
-                    bestDistance = d;
-                }
-            }
-            double placed = even;
-            if (best >= 0)
-            {
-                const double prev = inner.empty() ? beats[(size_t) A] : inner.back();
-                const double next = m + 1 < N ? beats[(size_t) A] + span * (m + 1) / N : beats[(size_t) Z];
-                const double t = peaks[(size_t) best];
-                const auto within = [step] (double gap) { return gap >= 0.75 * step && gap <= 1.25 * step; };
-                if (within (t - prev) && within (next - t))
-                    placed = t;
-            }
-            inner.push_back (placed);
-        }
-
-        std::vector<double> next (result.begin(), result.begin() + A + 1);
-        next.insert (next.end(), inner.begin(), inner.end());
-        if (Z < (int) result.size())
-            next.insert (next.end(), result.begin() + Z, result.end());
-        result = std::move (next);
-        spreadAnchor = A;
-
-        spans.emplace_back (beats[(size_t) A], beats[(size_t) Z]);
-        const char* fmt = "%.0f-%.0fs: the beats ran between the model's beats; %d beats where the steady grid %s it says %d: recounted";
-        if (backward)
-            notes->push_back (format (fmt, -beats[(size_t) Z], -beats[(size_t) A], Z - A, "after", N));
-        else
-            notes->push_back (format (fmt, beats[(size_t) A], beats[(size_t) Z], Z - A, "before", N));
-    }
-
-    return result;
+    if ((int) input.beats.size() < minBeats || input.peaks.empty())
+        return input.beats;
+    return OneWayMend (input).mend (spans, notes);
 }
 
 } // namespace tc::detail

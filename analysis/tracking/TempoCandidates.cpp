@@ -122,14 +122,14 @@ std::vector<std::pair<double, double>> tempoCandidates (const Curves& curves)
     return result;
 }
 
-std::pair<double, double> fitGrid (const Curves& curves, double duration, double bpm, double tolerance,
-                                   int tempoSteps, int phaseSteps)
+std::pair<double, double> fitGrid (const Curves& curves, double duration, const GridSearch& search)
 {
+    const double bpm = search.bpm, tolerance = search.tolerance;
     if (! (bpm > 0.0) || ! std::isfinite (bpm))
         return { 0.0, 0.0 };
 
-    tempoSteps = std::max (1, tempoSteps);
-    phaseSteps = std::max (1, phaseSteps);
+    const int tempoSteps = std::max (1, search.tempoSteps);
+    const int phaseSteps = std::max (1, search.phaseSteps);
 
     double best = -1.0, bestPeriod = 60.0 / bpm, bestPhase = 0.0;
     for (int i = 0; i < tempoSteps; ++i)

@@ -22,11 +22,20 @@ std::vector<double> comb (const std::vector<double>& curve, double framesPerSeco
     (bpm, score) pairs, best first. Pure; any thread. */
 std::vector<std::pair<double, double>> tempoCandidates (const Curves& curves);
 
-/** The constant grid within bpm * (1 +- tolerance) that best covers both curves, by an
-    exhaustive search over tempoSteps tempi and phaseSteps phases. Returns (period, phase)
-    in seconds; (0, 0) for a tempo that is not positive. Pure; any thread. */
-std::pair<double, double> fitGrid (const Curves& curves, double duration, double bpm, double tolerance,
-                                   int tempoSteps, int phaseSteps);
+/** Where fitGrid searches: tempoSteps tempi evenly across bpm * (1 +- tolerance), each
+    at phaseSteps phases across one period (fewer than 1 step counts as 1). */
+struct GridSearch
+{
+    double bpm = 0.0;
+    double tolerance = 0.0;
+    int tempoSteps = 1;
+    int phaseSteps = 1;
+};
+
+/** The constant grid of the search that best covers both curves over duration seconds.
+    Returns (period, phase) in seconds; (0, 0) for a tempo that is not positive. Pure; any
+    thread. */
+std::pair<double, double> fitGrid (const Curves& curves, double duration, const GridSearch& search);
 
 /** How strongly a downbeat curve (50 per second) repeats every bar and every two bars of
     four beats at bpm: about 1 for an exact repeat, 0 for under 4 s of curve, a flat curve,

@@ -1,6 +1,5 @@
 #include "analysis/tracking/TrackingPrimitives.h"
 
-#include "analysis/audio/Resampler.h"
 #include "analysis/audio/StopCheck.h"
 #include "analysis/tracking/TrackingMaths.h"
 
@@ -8,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <limits>
 
@@ -56,8 +56,6 @@ constexpr double snapRatio = 3.0;
 constexpr int onsetOrder = 10, onsetSize = 1 << onsetOrder, onsetHop = 160;
 constexpr double onsetRate = 16000.0, onsetShift = 3.2; // frame centre, in 10 ms hops
 
-constexpr double hitWindow = 0.015, hitTolerance = 0.006;
-
 std::vector<double> symmetricHann (int size)
 {
     std::vector<double> w ((size_t) size);
@@ -66,19 +64,36 @@ std::vector<double> symmetricHann (int size)
     return w;
 }
 
-// Log-compressed magnitudes of one windowed frame; bins 0..bins-1.
-void logSpectrum (juce::dsp::FFT& fft, std::vector<float>& buffer, const float* samples,
-                  const std::vector<double>& window, int bins, std::vector<double>& out)
+/** A windowed transform of one frame size: the FFT, its symmetric Hann window and a
+    buffer, made once for many frames. */
+struct FrameTransform
 {
+    explicit FrameTransform (int order)
+        : fft (order), hann (symmetricHann (1 << order)), buffer ((size_t) (2 << order))
+    {
+    }
+
+    juce::dsp::FFT fft;
+    const std::vector<double> hann;
+    std::vector<float> buffer;
+};
+
+// Log-compressed magnitudes of one windowed frame; bins 0..bins-1.
+void logSpectrum (FrameTransform& transform, const float* samples, int bins, std::vector<double>& out)
+{
+    auto& buffer = transform.buffer;
+    const auto& window = transform.hann;
     const int size = (int) window.size();
     for (int k = 0; k < size; ++k)
         buffer[(size_t) k] = (float) (samples[k] * window[(size_t) k]);
     std::fill (buffer.begin() + size, buffer.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
+    transform.fft.performRealOnlyForwardTransform (buffer.data(), true);
 
+    // The magnitudes performFrequencyOnlyForwardTransform would give, of the bins used only.
+    const auto* spectrum = reinterpret_cast<const std::complex<float>*> (buffer.data());
     out.resize ((size_t) bins);
     for (int k = 0; k < bins; ++k)
-        out[(size_t) k] = std::log (1.0 + 100.0 * (double) buffer[(size_t) k]);
+        out[(size_t) k] = std::log (1.0 + 100.0 * (double) std::abs (spectrum[k]));
 }
 
 double positiveFlux (const std::vector<double>& from, const std::vector<double>& to)
@@ -90,6 +105,79 @@ double positiveFlux (const std::vector<double>& from, const std::vector<double>&
 }
 } // namespace
 
+bool canSnap (double sampleRate, double window) noexcept
+{
+    return sampleRate > 0.0 && std::isfinite (sampleRate) && window >= 0.0 && std::isfinite (window);
+}
+
+struct AttackSearch::Transform : FrameTransform
+{
+    Transform() : FrameTransform (snapOrder) {}
+};
+
+namespace
+{
+// Bins up to 4 kHz, never more than the transform has (low rates would ask for more).
+int snapBins (double sampleRate)
+{
+    int bins = (int) std::min (std::floor (2048000.0 / sampleRate), 1.0e6);
+    if (bins < 3)
+        bins = 2;
+    return std::min (bins, snapSize / 2 + 1);
+}
+} // namespace
+
+AttackSearch::AttackSearch (const std::vector<float>& signal, double rate)
+    : audio (signal), sampleRate (rate), bins (snapBins (rate)), transform (std::make_unique<Transform>())
+{
+}
+
+AttackSearch::~AttackSearch() = default;
+
+std::optional<double> AttackSearch::attackNear (double t, double window)
+{
+    checkStop();
+    const auto total = (int64_t) audio.size();
+    const double from = (t - window) * sampleRate, to = (t + window) * sampleRate;
+    // Out of range (or not finite) means near no audio at all: leave the beat.
+    if (! (from >= 512.0) || ! (to <= (double) total))
+        return std::nullopt;
+
+    const auto a = (int64_t) from;
+    const auto b = (int64_t) to + snapSize;
+    if (a < 512 || b > total)
+        return std::nullopt;
+
+    const int v = (int) ((b - a) / snapHop);
+    if (v < 1)
+        return std::nullopt;
+
+    spectra.resize ((size_t) v + 1);
+    for (int j = 0; j <= v; ++j)
+        logSpectrum (*transform, audio.data() + (a - snapSize + (int64_t) snapHop * j), bins, spectra[(size_t) j]);
+
+    flux.resize ((size_t) v);
+    for (int j = 0; j < v; ++j)
+        flux[(size_t) j] = positiveFlux (spectra[(size_t) j], spectra[(size_t) j + 1]);
+
+    double best = -1.0, bestTime = 0.0;
+    bool found = false;
+    for (int j = 1; j <= v; ++j)
+    {
+        const double c = ((double) (a - snapSize + (int64_t) snapHop * j) + snapCentre) / sampleRate;
+        if (std::abs (c - t) <= window && flux[(size_t) j - 1] > best)
+        {
+            best = flux[(size_t) j - 1];
+            bestTime = c;
+            found = true;
+        }
+    }
+
+    if (found && best / (median (flux) + 1e-9) > snapRatio)
+        return bestTime;
+    return std::nullopt;
+}
+
 void snapToOnsets (std::vector<double>& beats, const std::vector<float>& audio, double sampleRate,
                    std::vector<bool>* snapped, double window)
 {
@@ -97,78 +185,16 @@ void snapToOnsets (std::vector<double>& beats, const std::vector<float>& audio, 
     std::vector<bool>& flags = snapped != nullptr ? *snapped : scratch;
     flags.assign (beats.size(), false);
 
-    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate) || ! (window >= 0.0) || ! std::isfinite (window))
+    if (! canSnap (sampleRate, window))
         return;
 
-    // Bins up to 4 kHz, never more than the transform has (low rates would ask for more).
-    int bins = (int) std::min (std::floor (2048000.0 / sampleRate), 1.0e6);
-    if (bins < 3)
-        bins = 2;
-    bins = std::min (bins, snapSize / 2 + 1);
-
-    const std::vector<double> hann = symmetricHann (snapSize);
-    juce::dsp::FFT fft (snapOrder);
-    std::vector<float> buffer (2 * snapSize);
-    std::vector<std::vector<double>> spectra;
-    std::vector<double> flux;
-    const auto total = (int64_t) audio.size();
-
+    AttackSearch search (audio, sampleRate);
     for (size_t i = 0; i < beats.size(); ++i)
-    {
-        checkStop();
-        const double t = beats[i];
-        const double from = (t - window) * sampleRate, to = (t + window) * sampleRate;
-        // Out of range (or not finite) means near no audio at all: leave the beat.
-        if (! (from >= 512.0) || ! (to <= (double) total))
-            continue;
-
-        const auto a = (int64_t) from;
-        const auto b = (int64_t) to + snapSize;
-        if (a < 512 || b > total)
-            continue;
-
-        const int v = (int) ((b - a) / snapHop);
-        if (v < 1)
-            continue;
-
-        spectra.resize ((size_t) v + 1);
-        for (int j = 0; j <= v; ++j)
-            logSpectrum (fft, buffer, audio.data() + (a - snapSize + (int64_t) snapHop * j), hann, bins,
-                         spectra[(size_t) j]);
-
-        flux.resize ((size_t) v);
-        for (int j = 0; j < v; ++j)
-            flux[(size_t) j] = positiveFlux (spectra[(size_t) j], spectra[(size_t) j + 1]);
-
-        double best = -1.0, bestTime = 0.0;
-        bool found = false;
-        for (int j = 1; j <= v; ++j)
+        if (const auto moved = search.attackNear (beats[i], window))
         {
-            const double c = ((double) (a - snapSize + (int64_t) snapHop * j) + snapCentre) / sampleRate;
-            if (std::abs (c - t) <= window && flux[(size_t) j - 1] > best)
-            {
-                best = flux[(size_t) j - 1];
-                bestTime = c;
-                found = true;
-            }
-        }
-
-        if (found && best / (median (flux) + 1e-9) > snapRatio)
-        {
-            beats[i] = bestTime;
+            beats[i] = *moved;
             flags[i] = true;
         }
-    }
-}
-
-std::vector<bool> onAttacks (const std::vector<double>& times, const std::vector<float>& audio, double sampleRate)
-{
-    std::vector<double> moved = times;
-    std::vector<bool> flags;
-    snapToOnsets (moved, audio, sampleRate, &flags, hitWindow);
-    for (size_t i = 0; i < times.size(); ++i)
-        flags[i] = flags[i] && std::abs (moved[i] - times[i]) <= hitTolerance;
-    return flags;
 }
 
 std::vector<double> pickPeaks (const std::vector<float>& logits)
@@ -207,27 +233,25 @@ std::vector<double> pickPeaks (const std::vector<float>& logits)
     return peaks;
 }
 
-std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate)
+std::vector<double> onsetCurve (const std::vector<float>& audio, double sampleRate, const Resampler& resampler)
 {
     if (! (sampleRate > 0.0) || audio.size() > (size_t) std::numeric_limits<int>::max())
         return {};
 
-    const std::vector<float> x = resample (audio.data(), (int) audio.size(), sampleRate, onsetRate);
+    const std::vector<float> x = resampler (audio.data(), (int) audio.size(), sampleRate, onsetRate);
     const auto total = (int64_t) x.size();
     if (total < onsetSize + onsetHop)
         return {};
 
     const auto m = (size_t) ((total - onsetSize) / onsetHop + 1);
-    const std::vector<double> hann = symmetricHann (onsetSize);
-    juce::dsp::FFT fft (onsetOrder);
-    std::vector<float> buffer (2 * onsetSize);
+    FrameTransform transform (onsetOrder);
     std::vector<double> previous, current;
 
     std::vector<double> u (m, 0.0);
     for (size_t i = 0; i < m; ++i)
     {
         checkStop();
-        logSpectrum (fft, buffer, x.data() + (int64_t) i * onsetHop, hann, onsetSize / 2 + 1, current);
+        logSpectrum (transform, x.data() + (int64_t) i * onsetHop, onsetSize / 2 + 1, current);
         if (i > 0)
             u[i] = positiveFlux (previous, current);
         std::swap (previous, current);

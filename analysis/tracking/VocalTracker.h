@@ -4,6 +4,11 @@
 
 #include <vector>
 
+namespace tc::detail
+{
+class Attacks;
+} // namespace tc::detail
+
 namespace tc
 {
 
@@ -12,8 +17,9 @@ namespace tc
     starts. kind is vocal when that grid holds (loose when its parts will drift) and
     speech when it does not. fileTempo is the tempo read from the file name, 0 when there
     is none. Never fails: a shortfall gives a grid that is not steady, with the note
-    "no tempo found" or "too short". mono is the whole recording at sampleRate; frames are
-    the model's logits at 50 per second. Pure; any thread. */
-Grid trackVocal (const std::vector<float>& mono, double sampleRate, const Frames& frames, double fileTempo);
+    "no tempo found" or "too short". attacks is the whole recording's attack analysis;
+    frames are the model's logits at 50 per second. Pure; any thread, with an attack
+    analysis of its own. */
+Grid trackVocal (const detail::Attacks& attacks, const Frames& frames, double fileTempo);
 
 } // namespace tc

@@ -68,6 +68,7 @@ juce::String currentBase()
 
 juce::String runningVersion() { return TACTORA_VERSION; }
 juce::String host() { return TACTORA_UPDATE_HOST; }
+juce::String makerSite() { return "https://" + host() + "/"; }
 juce::String endpoint() { return "https://" + host() + "/wp-json/qmr/v1/latest"; }
 
 bool isDue (const juce::String& lastCheck, juce::int64 nowMs)
@@ -230,6 +231,11 @@ juce::Result open (const juce::String& address)
     if (! mayOpen (address))
         return juce::Result::fail (tr ("This address cannot be opened: %1", address));
     return platform::openAddress (address);
+}
+
+juce::String releaseLink (const Release& release)
+{
+    return mayOpen (release.page) ? release.page : makerSite();
 }
 
 namespace detail

@@ -22,6 +22,9 @@ juce::String runningVersion();
 /** The update server's host, a build setting. */
 juce::String host();
 
+/** The maker's web site: https://<host>/ */
+juce::String makerSite();
+
 /** https://<host>/wp-json/qmr/v1/latest */
 juce::String endpoint();
 
@@ -82,6 +85,11 @@ bool mayOpen (const juce::String& address);
 /** Opens an address that mayOpen allows in the browser (platform/Opener.h); anything else
     fails with a translated text and starts nothing. */
 juce::Result open (const juce::String& address);
+
+/** What the notice's DOWNLOAD and WHAT'S NEW open: the release notes page when open()
+    allows it, else the maker's site. The answer has no Linux download, and the macOS one
+    is never opened here. */
+juce::String releaseLink (const Release& release);
 
 namespace detail
 {

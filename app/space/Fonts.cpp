@@ -6,6 +6,7 @@
 #include <BinaryData.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace tc::space
 {
@@ -107,6 +108,24 @@ float textWidth (const juce::Font& f, const juce::String& text)
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (f, text, 0.0f, 0.0f);
     return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+int lineCount (const juce::Font& f, const juce::String& text, float width)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (f, text, 0.0f, 0.0f, width, juce::Justification::left);
+    int lines = 0;
+    float baseline = 0.0f;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const auto y = glyphs.getGlyph (i).getBaselineY();
+        if (lines == 0 || std::abs (y - baseline) > 1.0f)
+        {
+            ++lines;
+            baseline = y;
+        }
+    }
+    return lines;
 }
 
 } // namespace tc::space

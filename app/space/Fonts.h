@@ -28,6 +28,11 @@ juce::Font toggleFont (const juce::String& text, float maxWidth);
     whitespace included. Every fit test of the look measures this way. */
 float textWidth (const juce::Font& f, const juce::String& text);
 
+/** The lines a text takes laid out left-justified in that font and width: the first glyph
+    opens line 1, and each glyph whose baseline lies more than 1 px from the current line's
+    opens the next. 0 for an empty text. */
+int lineCount (const juce::Font& f, const juce::String& text, float width);
+
 namespace detail
 {
     struct Faces

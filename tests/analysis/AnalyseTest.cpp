@@ -1,6 +1,9 @@
 #include "analysis/Analyse.h"
 
 #include "analysis/AnalyseDetail.h"
+#include "analysis/TrackerChoice.h"
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
 #include "app/text/Translations.h"
 #include "support/AudioFiles.h"
 #include "support/TempFolder.h"
@@ -264,7 +267,11 @@ TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
     EXPECT_EQ (stopper.calls.back(), std::make_pair (1.0, juce::String ("Done")));
     EXPECT_FALSE (a.frames.beat.empty());
     ASSERT_FALSE (a.grid.notes.empty());
-    EXPECT_EQ (a.grid.notes[0].rfind ("a full track (", 0), 0u) << a.grid.notes[0];
+    // The same choice again, to read the route it took.
+    const tc::detail::Attacks attacks (a.mono, a.sampleRate, tc::resample);
+    const auto routed = tc::detail::chooseTracker (attacks, a.frames, "hum");
+    EXPECT_EQ (routed.route, tc::detail::Route::fullTrack);
+    EXPECT_EQ (routed.grid.notes, a.grid.notes);
 }
 
 TEST (Analyse, ModelAndNameRules)

@@ -1,5 +1,7 @@
 #include "analysis/TrackerChoice.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
 #include "support/AudioFiles.h"
 #include "support/Synthetic.h"
 
@@ -11,6 +13,7 @@
 
 namespace syn = tc::synthetic;
 using tc::detail::lowEndShare;
+using tc::detail::Route;
 
 namespace
 {
@@ -93,14 +96,20 @@ TEST (TrackerChoice, RoutesByLowEnd)
     const auto frames = followable();
     const double seconds = (double) frames.beat.size() / 50.0;
 
-    const auto full = tc::findGrid (syn::groove (128, seconds, rate, true), rate, frames, "Song 128bpm");
-    ASSERT_FALSE (full.notes.empty());
-    EXPECT_TRUE (std::regex_match (full.notes[0], std::regex (R"(a full track \(\d+\.\d\d% of the energy below 120 Hz\))")))
-        << full.notes[0];
+    const auto withLowEnd = syn::groove (128, seconds, rate, true);
+    const auto full = tc::detail::chooseTracker (tc::detail::Attacks (withLowEnd, rate, tc::resample), frames,
+                                                 "Song 128bpm");
+    EXPECT_EQ (full.route, Route::fullTrack);
+    ASSERT_FALSE (full.grid.notes.empty());
+    EXPECT_TRUE (std::regex_match (full.grid.notes[0],
+                                   std::regex (R"(a full track \(\d+\.\d\d% of the energy below 120 Hz\))")))
+        << full.grid.notes[0];
 
-    const auto vocal = tc::findGrid (syn::groove (128, seconds, rate, false), rate, frames, "Song");
-    ASSERT_FALSE (vocal.notes.empty());
-    EXPECT_TRUE (startsWith (vocal.notes[0], "no low end")) << vocal.notes[0];
+    const auto withoutLowEnd = syn::groove (128, seconds, rate, false);
+    const auto vocal = tc::detail::chooseTracker (tc::detail::Attacks (withoutLowEnd, rate, tc::resample), frames,
+                                                  "Song");
+    EXPECT_NE (vocal.route, Route::fullTrack);
+    ASSERT_FALSE (vocal.grid.notes.empty());
 }
 
 TEST (TrackerChoice, TheFollowerStepsInOnlyWhenTheVocalGridFails)
@@ -127,8 +136,10 @@ TEST (TrackerChoice, TheFollowerStepsInOnlyWhenTheVocalGridFails)
     };
     for (const auto& c : cases)
     {
-        std::string headline;
-        const auto grid = tc::detail::afterVocal (c.vocal, c.frames, &headline);
+        const auto routed = tc::detail::afterVocal (c.vocal, c.frames);
+        const auto& grid = routed.grid;
+        const std::string headline = tc::detail::headline (routed.route);
+        EXPECT_EQ (routed.route, c.followed ? Route::followed : Route::vocal) << c.name;
         if (c.followed)
         {
             EXPECT_EQ (headline, "no low end and no drums: a song played without a click") << c.name;

@@ -22,17 +22,6 @@ using tc::test::pumpUntil;
 using tc::test::TempFolder;
 namespace colours = tc::space::colours;
 
-struct Gui : ::testing::Environment
-{
-    void SetUp() override
-    {
-        tc::test::temporaryHome();
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { gui.reset(); }
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new Gui);
 
 juce::File writeGroove (const TempFolder& temp, const juce::String& name, double seconds, double bpm = 120.0)
 {
@@ -60,6 +49,7 @@ struct Window
 {
     Window()
     {
+        tc::test::temporaryHome();
         tc::appSettings().setValue ("language", "en");
         main = std::make_unique<tc::MainComponent>();
         main->setSize (1180, 780);
@@ -372,6 +362,36 @@ TEST (MainComponent, ADeletedTrackPlaysOn)
     EXPECT_GT (energy, 0.0);
     main.togglePlay();
     player.releaseResources();
+}
+
+// A click on the empty screen opens the chooser, a window of its own; with a track the warp
+// view takes the clicks.
+TEST (MainComponent, ClickOnTheEmptyScreenOpensTheChooser)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    auto& desktop = juce::Desktop::getInstance();
+    const int windows = desktop.getNumComponents();
+    const auto click = [&] (tc::MainComponent& main, juce::Point<float> at) {
+        const auto now = juce::Time::getCurrentTime();
+        main.mouseDown (juce::MouseEvent (desktop.getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &main, &main,
+                                          now, at, now, 1, false));
+    };
+
+    Window w;
+    ASSERT_TRUE (w.install (groove));
+    click (*w.main, { 400.0f, 200.0f });
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (desktop.getNumComponents(), windows);
+
+    Window empty;
+    click (*empty.main, { 10.0f, 10.0f }); // the header
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (desktop.getNumComponents(), windows);
+    click (*empty.main, { 400.0f, 200.0f });
+    EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() > windows; }, 5000));
+    empty.main.reset(); // takes its chooser with it
+    EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() == windows; }, 5000));
 }
 
 TEST (MainComponent, LanguageChangesCaptionsAndStatus)

@@ -3,20 +3,13 @@
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "app/space/OneButton.h"
+#include "gui/GuiEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace tc::space;
-
-struct JuceGui : ::testing::Environment
-{
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { gui.reset(); }
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new JuceGui);
 
 juce::Image render (juce::Component& c)
 {

@@ -149,13 +149,16 @@ TEST (LiveRequest, ALongRequestIsWrittenWhole)
 
 TEST (LiveRequest, APeerThatNeverReadsGetsNoHalfRequest)
 {
-    StandInPeer peer ([] (int fd, StandInPeer& p) { p.pause (3000); });
+    // The peer holds on for a minute; the request gives up at its deadline. Making the
+    // 32 MB request takes a while on a busy machine, so the bound only tells "gave up" from
+    // "waited for the peer".
+    StandInPeer peer ([] (int fd, StandInPeer& p) { p.pause (60000); });
     auto* o = new juce::DynamicObject();
     o->setProperty ("cmd", "zovo");
     o->setProperty ("name", juce::String::repeatedString ("ab", 16000000));
     const auto start = Clock::now();
     const auto reply = tc::livelink::request (juce::var (o), 400, peer.port());
-    EXPECT_LT (msSince (start), 2500);
+    EXPECT_LT (msSince (start), 20000);
     EXPECT_TRUE (reply.reached);
     EXPECT_EQ (reply.error, "Couldn't send to Live");
 }

@@ -1,6 +1,9 @@
 // Full-track tracker benchmark: tc::trackFull on a 10-minute synthetic track (a drummer
 // at 118 BPM with kicks and a little noise, a model that hears every beat), on one core,
-// as a multiple of real time, with the peak memory.
+// as a multiple of real time, with the peak memory. --minutes M and --rate R change the
+// track's length and sample rate.
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/FullTrack.h"
 
 #include "tools/common/Measure.h"
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -35,9 +39,17 @@ std::vector<float> bumps (const std::vector<double>& times, const std::vector<fl
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
-    constexpr double rate = 44100.0, duration = 600.0;
+    double rate = 44100.0, duration = 600.0;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--minutes")
+            duration = 60.0 * std::atof (argv[i + 1]);
+        else if (option == "--rate")
+            rate = std::atof (argv[i + 1]);
+    }
     juce::Random random (3);
 
     std::vector<double> beats;
@@ -67,7 +79,8 @@ int main()
     const long base = peakRssKb();
     resetPeak();
     const auto t0 = std::chrono::steady_clock::now();
-    const auto grid = tc::trackFull (mono, rate, frames);
+    const tc::detail::Attacks attacks (mono, rate, tc::resample);
+    const auto grid = tc::trackFull (attacks, frames);
     const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
     const long peak = peakRssKb();
 

@@ -8,16 +8,22 @@
 namespace tc::bench
 {
 
-/** The process's peak resident memory in kB since the last resetPeak(), or -1. */
-inline long peakRssKb()
+/** A figure of /proc/self/status in kB ("VmHWM:", "VmRSS:"), or -1. */
+inline long statusKb (const std::string& field)
 {
     std::ifstream status ("/proc/self/status");
     std::string line;
     while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stol (line.substr (6));
+        if (line.rfind (field, 0) == 0)
+            return std::stol (line.substr (field.size()));
     return -1;
 }
+
+/** The process's peak resident memory in kB since the last resetPeak(), or -1. */
+inline long peakRssKb() { return statusKb ("VmHWM:"); }
+
+/** The process's resident memory now, in kB, or -1. */
+inline long currentRssKb() { return statusKb ("VmRSS:"); }
 
 /** Starts a new peak from the current resident memory. */
 inline void resetPeak()

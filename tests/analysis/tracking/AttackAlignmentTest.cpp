@@ -1,5 +1,8 @@
 #include "analysis/tracking/AttackAlignment.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "support/Synthetic.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +47,8 @@ TEST (OnTheAttacks, ConstantLagIsNotedAndTakenOut)
     {
         const auto audio = syn::quietClicks (c.clicks, rate);
         std::vector<std::string> notes { "before" };
-        const AttackPath path = onTheAttacks (syn::shifted (c.clicks, c.modelOffset), audio, rate, notes);
+        const Attacks attacks (audio, rate, tc::resample);
+        const AttackPath path = onTheAttacks (syn::shifted (c.clicks, c.modelOffset), attacks, notes);
 
         const std::string note = c.note;
         ASSERT_EQ (notes.size(), note.empty() ? 1u : 2u) << c.name;
@@ -82,7 +86,8 @@ TEST (OnTheAttacks, NoLagMeasureUnder32Beats)
 {
     const auto clicks = syn::steadyBeats (120, 31, 1.0);
     std::vector<std::string> notes;
-    const AttackPath path = onTheAttacks (syn::shifted (clicks, 0.02), syn::quietClicks (clicks, rate), rate, notes);
+    const auto audio = syn::quietClicks (clicks, rate);
+    const AttackPath path = onTheAttacks (syn::shifted (clicks, 0.02), Attacks (audio, rate, tc::resample), notes);
     EXPECT_TRUE (notes.empty());
     EXPECT_EQ (path.pieces, 0);
     EXPECT_EQ (path.text, "0 attacks on one line; pieces: 0 clean attacks");
@@ -94,8 +99,10 @@ TEST (OnTheAttacks, SameInputsSamePath)
     const auto clicks = syn::liveDrummer (118, 120, 0.7, 0.008, 0.003, 9);
     const auto audio = syn::quietClicks (clicks, rate);
     std::vector<std::string> a, b;
-    const AttackPath first = onTheAttacks (syn::shifted (clicks, 0.012), audio, rate, a);
-    const AttackPath second = onTheAttacks (syn::shifted (clicks, 0.012), audio, rate, b);
+    // The second call reads what the first left in the attack analysis.
+    const Attacks attacks (audio, rate, tc::resample);
+    const AttackPath first = onTheAttacks (syn::shifted (clicks, 0.012), attacks, a);
+    const AttackPath second = onTheAttacks (syn::shifted (clicks, 0.012), attacks, b);
     EXPECT_EQ (first.beats, second.beats);
     EXPECT_EQ (first.snapped, second.snapped);
     EXPECT_EQ (first.text, second.text);
@@ -150,7 +157,7 @@ TEST (MendSlips, CarriesTheLineThroughLostStretches)
     for (const auto& c : cases)
     {
         Slipped s = slipped (c.from, c.to, false);
-        const auto mends = mendSlips (s.beats, s.flags, s.audio, rate);
+        const auto mends = mendSlips (s.beats, s.flags, Attacks (s.audio, rate, tc::resample));
         ASSERT_EQ (mends.size(), 1u) << c.name;
         EXPECT_EQ (mends[0].from, c.from) << c.name;
         EXPECT_EQ (mends[0].to, c.to) << c.name;
@@ -168,7 +175,7 @@ TEST (MendSlips, KeepsBeatsThatHitClearlyMoreAttacks)
     // the line hits none.
     Slipped s = slipped (60, 70, true);
     const auto before = s.beats;
-    EXPECT_TRUE (mendSlips (s.beats, s.flags, s.audio, rate).empty());
+    EXPECT_TRUE (mendSlips (s.beats, s.flags, Attacks (s.audio, rate, tc::resample)).empty());
     EXPECT_EQ (s.beats, before);
 }
 
@@ -177,17 +184,17 @@ TEST (MendSlips, NeedsEnoughBeatsAndMatchingFlags)
     Slipped s = slipped (60, 70, false);
     std::vector<double> few (s.beats.begin(), s.beats.begin() + 63);
     std::vector<bool> fewFlags (s.flags.begin(), s.flags.begin() + 63);
-    EXPECT_TRUE (mendSlips (few, fewFlags, s.audio, rate).empty());
+    EXPECT_TRUE (mendSlips (few, fewFlags, Attacks (s.audio, rate, tc::resample)).empty());
     EXPECT_EQ (few.size(), 63u);
 
     std::vector<bool> shortFlags (s.flags.begin(), s.flags.end() - 1);
     const auto before = s.beats;
-    EXPECT_TRUE (mendSlips (s.beats, shortFlags, s.audio, rate).empty());
+    EXPECT_TRUE (mendSlips (s.beats, shortFlags, Attacks (s.audio, rate, tc::resample)).empty());
     EXPECT_EQ (s.beats, before);
 
     std::vector<bool> hardlyAny (s.flags.size(), false);
     std::fill (hardlyAny.begin(), hardlyAny.begin() + 31, true);
-    EXPECT_TRUE (mendSlips (s.beats, hardlyAny, s.audio, rate).empty());
+    EXPECT_TRUE (mendSlips (s.beats, hardlyAny, Attacks (s.audio, rate, tc::resample)).empty());
 }
 
 TEST (OnTheAttacks, CarriesALostStretchOffTheClock)
@@ -210,7 +217,8 @@ TEST (OnTheAttacks, CarriesALostStretchOffTheClock)
     }
 
     std::vector<std::string> notes;
-    const AttackPath path = onTheAttacks (model, syn::quietClicks (clicks, rate, 62.0), rate, notes);
+    const auto audio = syn::quietClicks (clicks, rate, 62.0);
+    const AttackPath path = onTheAttacks (model, Attacks (audio, rate, tc::resample), notes);
     EXPECT_TRUE (path.carried);
     EXPECT_EQ (path.pieces, 0);
     EXPECT_FALSE (path.text.empty());
@@ -241,5 +249,8 @@ TEST (GridHits, QuarterPositionsOnAttacks)
         { "none", beats, {}, 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (gridHits (c.times, syn::quietClicks (c.clicks, rate, 10.0), rate), c.expected) << c.name;
+    {
+        const auto audio = syn::quietClicks (c.clicks, rate, 10.0);
+        EXPECT_EQ (gridHits (c.times, Attacks (audio, rate, tc::resample)), c.expected) << c.name;
+    }
 }

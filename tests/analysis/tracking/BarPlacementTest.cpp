@@ -1,6 +1,9 @@
 #include "analysis/tracking/FullTrack.h"
 #include "analysis/tracking/BarPlacement.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "support/Synthetic.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +44,7 @@ TEST (PastedHead, ShiftsAHeadPasted20MillisecondsLate)
         auto beats = grid;
         std::vector<std::string> notes;
         int count = -1;
-        EXPECT_EQ (pastedHead (beats, audio, rate, &notes, &count), c.pieces) << c.name;
+        EXPECT_EQ (pastedHead (beats, detail::Attacks (audio, rate, tc::resample), &notes, &count), c.pieces) << c.name;
         if (c.pieces == 0)
         {
             EXPECT_EQ (beats, grid) << c.name;

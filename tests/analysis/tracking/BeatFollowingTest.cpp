@@ -1,5 +1,8 @@
 #include "analysis/tracking/BeatFollowing.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "support/Synthetic.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +84,7 @@ TEST (CarryMainGrid, RelaysAStrayTempoStretchOnTheMainGrid)
     beats.insert (beats.end(), truth.begin() + 64, truth.end());
 
     std::vector<std::string> notes;
-    const auto carried = detail::carryMainGrid (beats, audio, options.sampleRate, notes);
+    const auto carried = detail::carryMainGrid (beats, detail::Attacks (audio, options.sampleRate, tc::resample), notes);
     ASSERT_EQ (carried.size(), truth.size());
     for (size_t i = 0; i < truth.size(); ++i)
         EXPECT_NEAR (carried[i], truth[i], 1e-6) << "beat " << i;
@@ -91,7 +94,7 @@ TEST (CarryMainGrid, RelaysAStrayTempoStretchOnTheMainGrid)
 
     // Under 48 beats nothing is examined by the tracker; the stage itself needs a stray run.
     std::vector<std::string> none;
-    EXPECT_EQ (detail::carryMainGrid (truth, audio, options.sampleRate, none), truth);
+    EXPECT_EQ (detail::carryMainGrid (truth, detail::Attacks (audio, options.sampleRate, tc::resample), none), truth);
     EXPECT_TRUE (none.empty());
 }
 

@@ -1,5 +1,8 @@
 #include "analysis/tracking/BeatSmoothing.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "support/Synthetic.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +52,7 @@ TEST (SmoothBeats, PutsJitteryBeatsOnADriftingClock)
         beats[i] += i % 2 == 0 ? 0.006 : -0.006;
 
     std::vector<std::string> notes;
-    const auto smoothed = smoothBeats (beats, audio, rate, &notes);
+    const auto smoothed = smoothBeats (beats, detail::Attacks (audio, rate, tc::resample), &notes);
     ASSERT_EQ (smoothed.size(), beats.size());
     EXPECT_LT (largestSecondDifference (smoothed), 0.001);
     EXPECT_GT (largestSecondDifference (beats), 0.02);
@@ -59,7 +62,7 @@ TEST (SmoothBeats, PutsJitteryBeatsOnADriftingClock)
     // 63 beats are never smoothed.
     const std::vector<double> few (beats.begin(), beats.begin() + 63);
     notes.clear();
-    EXPECT_EQ (smoothBeats (few, audio, rate, &notes), few);
+    EXPECT_EQ (smoothBeats (few, detail::Attacks (audio, rate, tc::resample), &notes), few);
     EXPECT_TRUE (notes.empty());
 }
 
@@ -74,7 +77,7 @@ TEST (SmoothBeats, LeavesTenMillisecondScatterAlone)
     const auto audio = syn::clicks (attacks, options);
 
     std::vector<std::string> notes;
-    EXPECT_EQ (smoothBeats (attacks, audio, rate, &notes), attacks);
+    EXPECT_EQ (smoothBeats (attacks, detail::Attacks (audio, rate, tc::resample), &notes), attacks);
     EXPECT_TRUE (notes.empty());
 }
 

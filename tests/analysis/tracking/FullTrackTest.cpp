@@ -1,5 +1,8 @@
 #include "analysis/tracking/FullTrack.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "support/Synthetic.h"
 
@@ -58,7 +61,7 @@ TEST (TrackFull, FindsTempoMeterAndTheOneOnSyntheticTracks)
     {
         SCOPED_TRACE (c.name);
         const Track track (c.beats, c.beatsPerBar, c.first);
-        const auto grid = trackFull (track.mono, rate, track.frames);
+        const auto grid = trackFull (detail::Attacks (track.mono, rate, tc::resample), track.frames);
 
         EXPECT_EQ (grid.kind, Grid::fullTrack);
         EXPECT_TRUE (grid.steady);
@@ -87,7 +90,7 @@ TEST (TrackFull, EndsEarlyWithTooFewBeats)
         auto frames = track.frames;
         if (c.beats.empty())
             frames = {};
-        const auto grid = trackFull (track.mono, rate, frames);
+        const auto grid = trackFull (detail::Attacks (track.mono, rate, tc::resample), frames);
         EXPECT_EQ (grid.kind, Grid::fullTrack) << c.name;
         EXPECT_FALSE (grid.steady) << c.name;
         EXPECT_TRUE (grid.beats.empty()) << c.name;

@@ -1,5 +1,8 @@
 #include "analysis/tracking/MachineTimed.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "support/Synthetic.h"
 
@@ -29,7 +32,7 @@ TEST (MachineTimed, AnExactLoopIsOneLine)
     std::string text;
     bool oneLine = false;
 
-    EXPECT_EQ (machineTimed (s.beats, s.flags, s.audio, rate, text, oneLine), 1);
+    EXPECT_EQ (machineTimed (s.beats, s.flags, Attacks (s.audio, rate, tc::resample), text, oneLine), 1);
     EXPECT_TRUE (oneLine);
     EXPECT_TRUE (text.empty()) << text;
     ASSERT_EQ (s.beats.size(), clicks.size());
@@ -47,7 +50,7 @@ TEST (MachineTimed, ATempoStepGivesTwoPieces)
     std::string text;
     bool oneLine = true;
 
-    EXPECT_EQ (machineTimed (s.beats, s.flags, s.audio, rate, text, oneLine), 2);
+    EXPECT_EQ (machineTimed (s.beats, s.flags, Attacks (s.audio, rate, tc::resample), text, oneLine), 2);
     EXPECT_FALSE (oneLine);
     // The failed one-line test stays on record.
     EXPECT_NE (text.find ("attacks on one line"), std::string::npos) << text;
@@ -63,7 +66,7 @@ TEST (MachineTimed, AHumanPerformanceIsNot)
     std::string text;
     bool oneLine = true;
 
-    EXPECT_EQ (machineTimed (s.beats, s.flags, s.audio, rate, text, oneLine), 0);
+    EXPECT_EQ (machineTimed (s.beats, s.flags, Attacks (s.audio, rate, tc::resample), text, oneLine), 0);
     EXPECT_FALSE (oneLine);
     EXPECT_EQ (s.beats, before);
     // The one-line failure first, the piecewise one appended after it.
@@ -95,11 +98,11 @@ TEST (MachineTimed, ShortListsAndMismatchedFlagsAreLeftAlone)
         const auto before = beats;
         std::string text = "kept";
         bool oneLine = true;
-        EXPECT_EQ (machineTimed (beats, flags, s.audio, rate, text, oneLine), 0) << c.name;
+        EXPECT_EQ (machineTimed (beats, flags, Attacks (s.audio, rate, tc::resample), text, oneLine), 0) << c.name;
         EXPECT_FALSE (oneLine) << c.name;
         EXPECT_EQ (text, "kept") << c.name;
         EXPECT_EQ (beats, before) << c.name;
-        EXPECT_EQ (straightPieces (beats, flags, s.audio, rate, text), 0) << c.name;
+        EXPECT_EQ (straightPieces (beats, flags, Attacks (s.audio, rate, tc::resample), text), 0) << c.name;
         EXPECT_EQ (beats, before) << c.name;
     }
 }
@@ -118,7 +121,7 @@ TEST (MachineTimed, TooFewAttacksForALineOrPieces)
 
     std::string text;
     bool oneLine = true;
-    EXPECT_EQ (machineTimed (beats, flags, audio, rate, text, oneLine), 0);
+    EXPECT_EQ (machineTimed (beats, flags, Attacks (audio, rate, tc::resample), text, oneLine), 0);
     EXPECT_EQ (text, "29 attacks on one line; pieces: 29 clean attacks");
 }
 
@@ -128,25 +131,26 @@ TEST (OnTheMusic, CountsHitsAndMissedRuns)
     auto s = snappedOnto (clicks);
     ASSERT_EQ (std::count (s.flags.begin(), s.flags.end(), true), 40);
 
-    const MusicHits on = onTheMusic (clicks, s.flags, s.audio, rate);
+    const MusicHits on = onTheMusic (clicks, s.flags, Attacks (s.audio, rate, tc::resample));
     EXPECT_EQ (on.on, 40);
     EXPECT_EQ (on.of, 40);
     EXPECT_EQ (on.missedInARow, 0);
 
     // 10 ms off: the snap still reaches the clicks but the beats moved too far to count.
-    const MusicHits off = onTheMusic (syn::shifted (clicks, 0.01), s.flags, s.audio, rate);
+    const MusicHits off = onTheMusic (syn::shifted (clicks, 0.01), s.flags, Attacks (s.audio, rate, tc::resample));
     EXPECT_EQ (off.on, 0);
     EXPECT_EQ (off.missedInARow, 40);
 
     // Misses count only where the flags say an attack was: unflagged beats break the run.
     std::vector<bool> flags (40, true);
     flags[20] = false;
-    const MusicHits split = onTheMusic (syn::shifted (clicks, 0.01), flags, s.audio, rate);
+    const MusicHits split = onTheMusic (syn::shifted (clicks, 0.01), flags, Attacks (s.audio, rate, tc::resample));
     EXPECT_EQ (split.of, 39);
     EXPECT_EQ (split.missedInARow, 20);
 
     // Fewer flags than beats: the missing ones count as clear.
-    const MusicHits few = onTheMusic (syn::shifted (clicks, 0.01), std::vector<bool> (10, true), s.audio, rate);
+    const MusicHits few = onTheMusic (syn::shifted (clicks, 0.01), std::vector<bool> (10, true),
+                                      Attacks (s.audio, rate, tc::resample));
     EXPECT_EQ (few.of, 10);
     EXPECT_EQ (few.missedInARow, 10);
 }

@@ -55,16 +55,15 @@ TEST (CountLine, FitsRobustlyAndReportsSpread)
 {
     auto beats = syn::steadyBeats (120.0, 40, 1.0);
     beats[20] += 0.2; // a wild beat: left out of the refit
-    double period, offset, spread;
-    detail::countLine (beats, 10, 30, period, offset, spread);
-    EXPECT_NEAR (period, 0.5, 1e-12);
-    EXPECT_NEAR (offset, 1.0, 1e-12);
-    EXPECT_NEAR (spread, 0.0, 1e-12); // the median residual ignores one wild beat
+    const auto line = detail::countLine (beats, 10, 30);
+    EXPECT_NEAR (line.period, 0.5, 1e-12);
+    EXPECT_NEAR (line.offset, 1.0, 1e-12);
+    EXPECT_NEAR (line.spread, 0.0, 1e-12); // the median residual ignores one wild beat
 
-    detail::countLine (beats, 5, 4, period, offset, spread);
-    EXPECT_EQ (period, 0.0);
-    EXPECT_TRUE (std::isnan (offset));
-    EXPECT_EQ (spread, 0.0);
+    const auto none = detail::countLine (beats, 5, 4);
+    EXPECT_EQ (none.period, 0.0);
+    EXPECT_TRUE (std::isnan (none.offset));
+    EXPECT_EQ (none.spread, 0.0);
 }
 
 TEST (LocalOneOf, PicksTheStrongPositionAndSaysWhetherItStandsOut)
@@ -97,9 +96,17 @@ TEST (MendPhaseOneWay, RecountsAnOffBeatStretchOneBeatShort)
     const auto peaks = track.peaks();
     detail::Spans spans;
     std::vector<std::string> notes;
-    const auto mended = detail::mendPhaseOneWay (track.beats, peaks, detail::peakStrengths (peaks, track.beatLogits),
-                                                 detail::downbeatStrengths (track.beats, track.downbeatLogits), 4,
-                                                 false, {}, spans, &notes);
+    const auto strengths = detail::peakStrengths (peaks, track.beatLogits);
+    const auto downbeats = detail::downbeatStrengths (track.beats, track.downbeatLogits);
+    const std::vector<bool> none;
+    const auto mended = detail::mendPhaseOneWay ({ .beats = track.beats,
+                                                   .peaks = peaks,
+                                                   .peakStrengths = strengths,
+                                                   .downbeatStrengths = downbeats,
+                                                   .beatsPerBar = 4,
+                                                   .backward = false,
+                                                   .blocked = none },
+                                                 spans, &notes);
     expectTimes (mended, track.grid, 1e-6);
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0], "15-20s: the beats ran between the model's beats; 10 beats where the steady grid before it "
@@ -131,8 +138,14 @@ TEST (MendPhaseOneWay, LeavesShortListsAndBlockedStretchesAlone)
     {
         detail::Spans spans;
         std::vector<std::string> notes;
-        const auto result = detail::mendPhaseOneWay (c.beats, peaks, strengths, downbeats, 4, false, c.blocked, spans,
-                                                     &notes);
+        const auto result = detail::mendPhaseOneWay ({ .beats = c.beats,
+                                                       .peaks = peaks,
+                                                       .peakStrengths = strengths,
+                                                       .downbeatStrengths = downbeats,
+                                                       .beatsPerBar = 4,
+                                                       .backward = false,
+                                                       .blocked = c.blocked },
+                                                     spans, &notes);
         EXPECT_EQ (result, c.beats) << c.name;
         EXPECT_TRUE (spans.empty()) << c.name;
         EXPECT_TRUE (notes.empty()) << c.name;
@@ -145,8 +158,9 @@ TEST (MendBothWays, MeasuresAgainstTheGridAfterWhenTheGridBeforeIsThin)
     const OffBeatStretch track (100, 30, 9, { 15, 17, 19, 21, 23, 25, 27 });
     detail::Spans spans;
     std::vector<std::string> notes;
-    const auto mended = detail::mendBothWays (track.beats, track.peaks(), track.beatLogits, track.downbeatLogits, 4,
-                                              spans, notes);
+    const auto peaks = track.peaks();
+    const auto mended = detail::mendBothWays (track.beats, { peaks, track.beatLogits, track.downbeatLogits, 4 }, spans,
+                                              notes);
     expectTimes (mended, track.grid, 1e-6);
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0], "15-20s: the beats ran between the model's beats; 10 beats where the steady grid after it "
@@ -158,8 +172,9 @@ TEST (MendBothWays, LeavesRecountedSpansAlone)
     const OffBeatStretch track (100, 30, 9);
     detail::Spans spans { { 10.0, 25.0 } };
     std::vector<std::string> notes;
-    const auto result = detail::mendBothWays (track.beats, track.peaks(), track.beatLogits, track.downbeatLogits, 4,
-                                              spans, notes);
+    const auto peaks = track.peaks();
+    const auto result = detail::mendBothWays (track.beats, { peaks, track.beatLogits, track.downbeatLogits, 4 }, spans,
+                                              notes);
     EXPECT_EQ (result, track.beats);
     EXPECT_TRUE (notes.empty());
 }

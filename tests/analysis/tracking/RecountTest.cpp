@@ -1,5 +1,8 @@
 #include "analysis/tracking/Recount.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "support/Synthetic.h"
 
@@ -45,8 +48,9 @@ TEST (RecountSteadySides, SpreadsAStretchTheSidesAndTheOnesCountOneBeatLonger)
     const ShortStretch track;
     detail::Spans spans;
     std::vector<std::string> notes;
-    const auto result = detail::recountSteadySides (track.beats, detail::pickPeaks (track.beatLogits),
-                                                    track.downbeatLogits, 4, spans, notes);
+    const auto peaks = detail::pickPeaks (track.beatLogits);
+    const auto result = detail::recountSteadySides (track.beats, { peaks, track.beatLogits, track.downbeatLogits, 4 },
+                                                    spans, notes);
     ASSERT_EQ (result.size(), track.grid.size());
     for (size_t i = 0; i < result.size(); ++i)
         EXPECT_NEAR (result[i], track.grid[i], 1e-9) << "beat " << i;
@@ -73,8 +77,9 @@ TEST (RecountSteadySides, LeavesTheStretchWhenTheOnesDisagreeOrTheListIsShort)
     {
         detail::Spans spans;
         std::vector<std::string> notes;
-        const auto result = detail::recountSteadySides (c.beats, detail::pickPeaks (c.track.beatLogits),
-                                                        c.track.downbeatLogits, 4, spans, notes);
+        const auto peaks = detail::pickPeaks (c.track.beatLogits);
+        const auto result = detail::recountSteadySides (
+            c.beats, { peaks, c.track.beatLogits, c.track.downbeatLogits, 4 }, spans, notes);
         EXPECT_EQ (result, c.beats) << c.name;
         EXPECT_TRUE (notes.empty()) << c.name;
     }
@@ -120,8 +125,9 @@ TEST (MendBothWays, MendsOnlyTheLaterOfTwoOverlappingRuns)
     const OverlappingRuns track;
     detail::Spans spans;
     std::vector<std::string> notes;
-    const auto result = detail::mendBothWays (track.beats, detail::pickPeaks (track.beatLogits), track.beatLogits,
-                                              track.downbeatLogits, 4, spans, notes);
+    const auto peaks = detail::pickPeaks (track.beatLogits);
+    const auto result = detail::mendBothWays (track.beats, { peaks, track.beatLogits, track.downbeatLogits, 4 }, spans,
+                                              notes);
 
     for (size_t i = 1; i < result.size(); ++i)
         EXPECT_LT (result[i - 1], result[i]) << "beat " << i;
@@ -149,20 +155,23 @@ TEST (ClockVeto, KeepsTheBeatsOfAMachineTimedTrack)
     const std::vector<std::string> mendNotes { "30-40s: a mend" };
 
     std::vector<std::string> notes;
-    EXPECT_EQ (detail::clockVeto (beats, mended, clockAudio, options.sampleRate, mendNotes, notes), beats);
+    const detail::Attacks clock (clockAudio, options.sampleRate, tc::resample);
+    EXPECT_EQ (detail::clockVeto (beats, mended, clock, mendNotes, notes), beats);
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0], "30-40s: a mend (not used: the track is on a clock, its attacks decide)");
 
     // A loose drummer has no clock: the mended beats stand.
     const auto loose = syn::liveDrummer (120.0, 120, 0.5, 0.015, 0.004, 3);
     notes.clear();
-    EXPECT_EQ (detail::clockVeto (loose, mended, syn::clicks (loose, options), options.sampleRate, mendNotes, notes),
+    const auto looseAudio = syn::clicks (loose, options);
+    EXPECT_EQ (detail::clockVeto (loose, mended, detail::Attacks (looseAudio, options.sampleRate, tc::resample), mendNotes,
+                                  notes),
                mended);
     EXPECT_EQ (notes, mendNotes);
 
     // Nothing mended: nothing said.
     notes.clear();
-    EXPECT_EQ (detail::clockVeto (beats, mended, clockAudio, options.sampleRate, {}, notes), beats);
+    EXPECT_EQ (detail::clockVeto (beats, mended, clock, {}, notes), beats);
     EXPECT_TRUE (notes.empty());
 }
 

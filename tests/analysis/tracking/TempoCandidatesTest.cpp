@@ -100,8 +100,8 @@ TEST (FitGrid, RecoversPeriodAndPhase)
     for (const auto& c : cases)
     {
         const double seconds = 45.0;
-        const auto [period, phase] = tc::fitGrid (steadyCurves (c.bpm, c.phase, seconds), seconds, c.tried,
-                                                  c.tolerance, c.tempoSteps, c.phaseSteps);
+        const auto [period, phase] = tc::fitGrid (steadyCurves (c.bpm, c.phase, seconds), seconds,
+                                                  { c.tried, c.tolerance, c.tempoSteps, c.phaseSteps });
         const double step = 2.0 * c.tolerance * c.tried / (c.tempoSteps - 1);
         EXPECT_NEAR (60.0 / period, c.bpm, step) << c.bpm;
         EXPECT_NEAR (phase, c.phase, period / c.phaseSteps) << c.bpm;
@@ -112,14 +112,14 @@ TEST (FitGrid, SearchesOnlyItsBandAndWholePeriodsNever)
 {
     // A voice at 140 searched around 120 +- 1.5 %: the best is the band's edge, 121.8 BPM.
     const auto curves = steadyCurves (140.0, 0.0, 20.0);
-    const auto [period, phase] = tc::fitGrid (curves, 20.0, 120.0, 0.015, 21, 32);
+    const auto [period, phase] = tc::fitGrid (curves, 20.0, { 120.0, 0.015, 21, 32 });
     EXPECT_GE (60.0 / period, 120.0 * 0.985 - 1e-9);
     EXPECT_LE (60.0 / period, 120.0 * 1.015 + 1e-9);
     EXPECT_LT (phase, period);
 
-    EXPECT_EQ (tc::fitGrid (curves, 20.0, 0.0, 0.03, 61, 48), (std::pair<double, double> { 0.0, 0.0 }));
+    EXPECT_EQ (tc::fitGrid (curves, 20.0, { 0.0, 0.03, 61, 48 }), (std::pair<double, double> { 0.0, 0.0 }));
     // Degenerate step counts search the tempo itself rather than dividing by zero.
-    const auto single = tc::fitGrid (curves, 20.0, 140.0, 0.03, 1, 0);
+    const auto single = tc::fitGrid (curves, 20.0, { 140.0, 0.03, 1, 0 });
     EXPECT_NEAR (single.first, 60.0 / 140.0, 1e-12);
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/tracking/TrackingPrimitives.h"
 
+#include "analysis/audio/Resampler.h"
+
 #include "support/Synthetic.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +148,7 @@ TEST (OnsetCurve, PeaksAtClicks)
 {
     const auto clickTimes = syn::steadyBeats (100, 8, 0.5);
     const auto audio = syn::quietClicks (clickTimes, rate);
-    const auto curve = onsetCurve (audio, rate);
+    const auto curve = onsetCurve (audio, rate, tc::resample);
 
     ASSERT_FALSE (curve.empty());
     EXPECT_NEAR (*std::max_element (curve.begin(), curve.end()), 1.0, 1e-12);
@@ -172,10 +174,10 @@ TEST (OnsetCurve, PeaksAtClicks)
 TEST (OnsetCurve, TooShortIsEmpty)
 {
     // 1184 samples at 16 kHz is 74 ms.
-    EXPECT_TRUE (onsetCurve (std::vector<float> (3000, 0.1f), rate).empty());  // 1088 after resampling
-    EXPECT_FALSE (onsetCurve (std::vector<float> (3400, 0.1f), rate).empty()); // 1234
-    EXPECT_TRUE (onsetCurve ({}, rate).empty());
-    EXPECT_TRUE (onsetCurve (std::vector<float> (5000, 0.1f), 0.0).empty());
+    EXPECT_TRUE (onsetCurve (std::vector<float> (3000, 0.1f), rate, tc::resample).empty());  // 1088 after resampling
+    EXPECT_FALSE (onsetCurve (std::vector<float> (3400, 0.1f), rate, tc::resample).empty()); // 1234
+    EXPECT_TRUE (onsetCurve ({}, rate, tc::resample).empty());
+    EXPECT_TRUE (onsetCurve (std::vector<float> (5000, 0.1f), 0.0, tc::resample).empty());
 }
 
 TEST (BarScores, SumsStrengthPerPosition)

@@ -1,5 +1,8 @@
 #include "analysis/tracking/VocalTracker.h"
 
+#include "analysis/audio/Resampler.h"
+#include "analysis/tracking/Attacks.h"
+
 #include "analysis/tracking/VocalDetail.h"
 #include "support/Synthetic.h"
 #include "support/Voice.h"
@@ -111,7 +114,7 @@ TEST (VocalTracker, Verdicts)
     };
     for (const auto& c : cases)
     {
-        const auto grid = tc::trackVocal (c.take.mono, rate, c.take.frames, c.fileTempo);
+        const auto grid = tc::trackVocal (Attacks (c.take.mono, rate, tc::resample), c.take.frames, c.fileTempo);
         SCOPED_TRACE (std::string (c.what) + "\n" + allNotes (grid));
         EXPECT_EQ (grid.kind, c.kind);
         EXPECT_EQ (grid.steady, c.steady);
@@ -132,7 +135,7 @@ TEST (VocalTracker, FindsTheOneFromDownbeatsAndPhraseStarts)
     for (int one : { 0, 1, 2, 3 })
     {
         const auto take = sungTake (112.0, 40.0, 1.0, one);
-        const auto grid = tc::trackVocal (take.mono, rate, take.frames, 0.0);
+        const auto grid = tc::trackVocal (Attacks (take.mono, rate, tc::resample), take.frames, 0.0);
         SCOPED_TRACE (allNotes (grid));
         ASSERT_GE (grid.beats.size(), 8u);
         ASSERT_NEAR (grid.beats[0], take.beats[0], 0.02);
@@ -162,7 +165,7 @@ TEST (VocalTracker, FileNameTempo)
     for (const auto& c : cases)
     {
         const auto take = sungTake (c.bpm, 50.0, 1.0);
-        const auto grid = tc::trackVocal (take.mono, rate, take.frames, c.fileTempo);
+        const auto grid = tc::trackVocal (Attacks (take.mono, rate, tc::resample), take.frames, c.fileTempo);
         SCOPED_TRACE (std::string (c.what) + "\n" + allNotes (grid));
         EXPECT_TRUE (hasNote (grid, c.note));
         EXPECT_NEAR (grid.tempo, c.bpm, 0.003 * c.bpm);
@@ -175,7 +178,7 @@ TEST (VocalTracker, EarlyEnds)
     // 3.5 s at 100 BPM (the file says so) holds fewer than 8 beats. Under 4 s nothing
     // repeats its bar, so the file's tempo stands.
     const auto take = sungTake (100.0, 3.5, 1.0);
-    const auto shortGrid = tc::trackVocal (take.mono, rate, take.frames, 100.0);
+    const auto shortGrid = tc::trackVocal (Attacks (take.mono, rate, tc::resample), take.frames, 100.0);
     EXPECT_TRUE (hasNote (shortGrid, "too short")) << allNotes (shortGrid);
     EXPECT_FALSE (shortGrid.steady);
     EXPECT_EQ (shortGrid.tempo, 0.0);
@@ -186,7 +189,8 @@ TEST (VocalTracker, EarlyEnds)
     // Nothing at all, and a sample rate that is no rate: no beats, no crash.
     for (double sampleRate : { rate, 0.0 })
     {
-        const auto empty = tc::trackVocal ({}, sampleRate, {}, 0.0);
+        const std::vector<float> none;
+        const auto empty = tc::trackVocal (Attacks (none, sampleRate, tc::resample), {}, 0.0);
         EXPECT_FALSE (empty.steady);
         EXPECT_TRUE (empty.beats.empty());
         EXPECT_EQ (empty.kind, tc::Grid::vocal);

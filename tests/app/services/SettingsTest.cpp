@@ -1,6 +1,6 @@
 #include "app/services/Settings.h"
 
-#include "livelink/Placement.h"
+#include "app/services/Placement.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

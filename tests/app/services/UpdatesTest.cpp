@@ -3,6 +3,7 @@
 #include "app/services/Settings.h"
 #include "app/services/UpdatesTransport.h"
 #include "support/FakeOpener.h"
+#include "support/StubServer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace
 {
 namespace u = tc::updates;
+using tc::test::StubServer;
 
 TEST (UpdatesDue, TheDueRule)
 {
@@ -178,95 +180,6 @@ TEST (UpdatesOpen, TheNoticeLinksGoThroughTheOpenerAlone)
     EXPECT_EQ (opener.waitForCalls (1), expected);
     EXPECT_EQ (opener.waitForCalls (2, 300), expected); // and nothing else, given the time
 }
-
-// A one-thread HTTP server on 127.0.0.1 that answers every request the same way.
-class StubServer
-{
-public:
-    enum class Mode { json, error500, empty, notJson, redirectToHttp, oversized, stall };
-
-    explicit StubServer (Mode m) : mode (m)
-    {
-        listener.createListener (0, "127.0.0.1");
-        port = listener.getBoundPort();
-        thread = std::thread ([this] { serve(); });
-    }
-
-    ~StubServer()
-    {
-        stopping = true;
-        listener.close();
-        thread.join();
-    }
-
-    juce::String base() const { return "http://127.0.0.1:" + juce::String (port); }
-    std::atomic<int> requests { 0 };
-    juce::String lastRequest; // read after the request has finished
-
-private:
-    void serve()
-    {
-        while (! stopping)
-        {
-            std::unique_ptr<juce::StreamingSocket> s (listener.waitForNextConnection());
-            if (s == nullptr)
-                return;
-            lastRequest = readRequest (*s);
-            ++requests;
-            const auto reply = replyFor();
-            if (reply.isEmpty())
-            {
-                // Stall: hold the connection open and say nothing, for at most ten seconds.
-                for (int i = 0; i < 1000 && ! stopping; ++i)
-                    juce::Thread::sleep (10);
-                continue;
-            }
-            s->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
-        }
-    }
-
-    static juce::String readRequest (juce::StreamingSocket& s)
-    {
-        juce::String text;
-        char buffer[1024];
-        for (int i = 0; i < 64 && ! text.contains ("\r\n\r\n"); ++i)
-        {
-            if (s.waitUntilReady (true, 2000) != 1)
-                break;
-            const auto n = s.read (buffer, sizeof (buffer), false);
-            if (n <= 0)
-                break;
-            text += juce::String::fromUTF8 (buffer, n);
-        }
-        return text;
-    }
-
-    juce::String replyFor() const
-    {
-        auto answer = [] (const juce::String& status, const juce::String& body, const juce::String& extra = {}) {
-            return "HTTP/1.1 " + status + "\r\nContent-Length: " + juce::String (body.getNumBytesAsUTF8())
-                 + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
-        };
-        switch (mode)
-        {
-            case Mode::json: return answer ("200 OK", R"({"tactora":{"version":"999.0.1","page":"","mac":"m"}})");
-            case Mode::error500: return answer ("500 Internal Server Error", "oops");
-            case Mode::empty: return answer ("200 OK", "");
-            case Mode::notJson: return answer ("200 OK", "<html>hello</html>");
-            case Mode::redirectToHttp:
-                return answer ("302 Found", "", "Location: " + base() + "/elsewhere\r\n");
-            case Mode::oversized: return answer ("200 OK", juce::String::repeatedString ("x", 70 * 1024));
-            case Mode::stall: return {};
-        }
-        return {};
-    }
-
-    Mode mode;
-    juce::StreamingSocket listener;
-    int port = 0;
-    std::atomic<bool> stopping { false };
-    std::thread thread;
-};
 
 TEST (UpdatesTransport, AgainstAStubServer)
 {

@@ -5,7 +5,8 @@
 namespace tc::livelink
 {
 
-/** Where a track sent to Live goes. */
+/** Where a track sent to Live goes. A setting of the application (the settings dialog
+    writes it, the Live link and the batch read it), so it lives with the settings. */
 struct Placement
 {
     bool clipOnOne = false;  // the clip starts on the 1, not with the intro

@@ -1,0 +1,388 @@
+#include "batch/Core.h"
+
+#include "BatchFixtures.h"
+#include "app/services/Settings.h"
+#include "support/FakeOpener.h"
+#include "support/TempFolder.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace tc::batch;
+namespace colours = tc::space::colours;
+
+namespace
+{
+using Folder = tc::test::TempFolder;
+
+constexpr int waitMs = 120000;
+
+class BatchCore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tc::test::temporaryHome();
+        for (const auto* key : { "batchGap", "batchWaltzes", "batchTempo", "exportFormat", "exportFolder" })
+            tc::appSettings().removeValue (key);
+    }
+
+    // A core that records what it would show instead of starting the file manager.
+    std::unique_ptr<Core> makeCore (bool autoZovo = true)
+    {
+        auto core = std::make_unique<Core> (autoZovo);
+        core->reveal = [this] (const juce::File& f) { revealed.push_back (f); };
+        return core;
+    }
+
+    static bool idle (const Core& core)
+    {
+        return ! core.jobRunning() && ! core.counts().busy();
+    }
+
+    static int stateOf (Core& core, size_t index)
+    {
+        const juce::ScopedLock sl (core.lock);
+        return core.items[index].state;
+    }
+
+    // Groove files at the given tempos, `seconds` long each.
+    std::vector<juce::File> grooves (const std::vector<double>& tempos, double seconds = 8.0)
+    {
+        std::vector<juce::File> files;
+        for (size_t i = 0; i < tempos.size(); ++i)
+        {
+            files.push_back (folder.file ("track " + juce::String ((int) i + 1) + ".wav"));
+            tc::synthetic::writeWav (files.back(), { tc::test::barGroove (tempos[i], 4, seconds, 22050.0) }, 22050.0);
+        }
+        return files;
+    }
+
+    tc::test::LanguageScope english { 0 };
+    Folder folder;
+    std::vector<juce::File> revealed;
+};
+
+std::vector<juce::File> names (const char* stem, int count)
+{
+    std::vector<juce::File> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back (juce::File ("/music").getChildFile (stem + juce::String (i) + ".wav"));
+    return out;
+}
+} // namespace
+
+TEST_F (BatchCore, AddingFilesSaysWhatCameIn)
+{
+    struct Case
+    {
+        const char* name;
+        int before, added, leftOut;
+        int count;
+        Status status;
+    };
+    const Case cases[] = {
+        { "998 + 5", 998, 5, 0, 1000,
+          { "A batch takes up to 1000 tracks: 3 were left out. A Live Set takes up to 200 tracks. Export audio files, or warp fewer at once.",
+            colours::gold } },
+        { "150 + 60", 150, 60, 0, 210,
+          { "210 tracks in the batch: a Live Set takes up to 200. For one set, drop fewer at once; EXPORT ALL takes them all.",
+            colours::gold } },
+        { "140 + 60", 140, 60, 0, 200, { "60 tracks added.", colours::dim } },
+        { "cut by the gathering", 0, 1000, 200, 1000,
+          { "A batch takes up to 1000 tracks: 200 were left out. A Live Set takes up to 200 tracks. Export audio files, or warp fewer at once.",
+            colours::gold } },
+        { "one", 0, 1, 0, 1, { "1 track added.", colours::dim } },
+    };
+    for (const auto& c : cases)
+    {
+        auto core = makeCore (false);
+        EXPECT_EQ (core->status.text, "Warping starts by itself. Drop more tracks here to add them.");
+        core->addFiles (names ("old ", c.before), 0);
+        core->addFiles (names ("new ", c.added), c.leftOut);
+        EXPECT_EQ (core->counts().total, c.count) << c.name;
+        EXPECT_EQ (core->status, c.status) << c.name;
+        EXPECT_FALSE (core->jobRunning());
+    }
+
+    // Nothing new; a name differing only in case is another file here.
+    auto core = makeCore (false);
+    core->addFiles ({ juce::File ("/music/Song.wav") }, 0);
+    core->addFiles ({ juce::File ("/music/Song.wav"), juce::File ("/music/Song.wav") }, 0);
+    EXPECT_EQ (core->status, (Status { "Those tracks are in the batch already.", colours::dim }));
+    core->addFiles ({ juce::File ("/music/song.wav") }, 0);
+    EXPECT_EQ (core->counts().total, 2);
+
+    // Only a warped row opens in the main window.
+    {
+        const juce::ScopedLock sl (core->lock);
+        core->items[1].state = Item::warped;
+        core->items.push_back ({ juce::File ("/music/bad.wav"), {}, Item::notRead });
+    }
+    EXPECT_EQ (core->fileToOpen (1), juce::File ("/music/song.wav"));
+    for (const int row : { -1, 0, 2, 3 })
+        EXPECT_EQ (core->fileToOpen (row), juce::File()) << row;
+}
+
+TEST_F (BatchCore, StopDuringTheThirdOfFiveThenGoOn)
+{
+    auto files = grooves ({ 120, 120, 120, 120, 120 });
+    // The third is long enough to be caught while it warps.
+    tc::synthetic::writeWav (files[2], { tc::test::barGroove (120, 4, 240.0, 22050.0) }, 22050.0);
+
+    auto core = makeCore();
+    int changes = 0;
+    core->onChange = [&changes] { ++changes; };
+    core->addFiles (files, 0);
+    EXPECT_EQ (core->currentJob(), Job::zovo);
+    EXPECT_FALSE (core->startJob (Job::exportAudio, [] (juce::Thread&) { ADD_FAILURE() << "a second job ran"; }));
+
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return stateOf (*core, 2) == Item::warping; }, waitMs));
+    EXPECT_EQ (core->controlState().stopGoCaption, "STOP");
+    core->stopOrGoOn();
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core->jobRunning(); }, waitMs));
+    EXPECT_EQ (stateOf (*core, 0), Item::warped);
+    EXPECT_EQ (stateOf (*core, 1), Item::warped);
+    for (size_t i = 2; i < 5; ++i)
+        EXPECT_EQ (stateOf (*core, i), Item::waiting) << i;
+    EXPECT_EQ (core->status, (Status { "Stopped. GO ON warps the rest.", colours::gold }));
+    EXPECT_GT (changes, 0);
+
+    // No new job starts by itself; the button reads GO ON.
+    tc::test::pumpUntil ([] { return false; }, 200);
+    EXPECT_FALSE (core->jobRunning());
+    const auto controls = core->controlState();
+    EXPECT_TRUE (controls.stopGoVisible);
+    EXPECT_EQ (controls.stopGoCaption, "GO ON");
+    EXPECT_FALSE (controls.saveSetEnabled); // tracks still wait
+
+    core->stopOrGoOn();
+    EXPECT_EQ (core->currentJob(), Job::zovo);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return stateOf (*core, 2) != Item::waiting; }, waitMs));
+    EXPECT_EQ (stateOf (*core, 3), Item::waiting); // GO ON starts with the third
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+
+    EXPECT_EQ (core->status.colour, colours::green);
+    EXPECT_EQ (core->controls.setTempoText, "120");
+    EXPECT_NE (core->secondsPerTrack, 6.0);
+    const juce::ScopedLock sl (core->lock);
+    for (const auto& item : core->items)
+    {
+        EXPECT_EQ (item.state, Item::warped) << item.file.getFileName();
+        // A warped item keeps its grid and no samples or model output at all.
+        EXPECT_GE (item.analysis.grid.beats.size(), 2u);
+        EXPECT_EQ (item.analysis.mono.capacity(), 0u);
+        EXPECT_EQ (item.analysis.frames.beat.capacity(), 0u);
+        EXPECT_EQ (item.analysis.frames.downbeat.capacity(), 0u);
+    }
+}
+
+TEST_F (BatchCore, TempoBoxesAndTheEndOfWarping)
+{
+    auto files = grooves ({ 100, 110, 130 });
+    const auto unreadable = folder.file ("text.wav");
+    unreadable.replaceWithText ("not audio at all");
+    const auto tooShort = folder.file ("short.wav");
+    tc::synthetic::writeWav (tooShort, { tc::test::barGroove (120, 4, 2.0, 22050.0) }, 22050.0);
+
+    auto core = makeCore();
+    core->addFiles ({ unreadable, tooShort }, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+    EXPECT_EQ (core->status, (Status { "None of these tracks could be read: the list says why.", colours::alert }));
+    EXPECT_EQ (core->controls.setTempoText, "120");
+    {
+        const juce::ScopedLock sl (core->lock);
+        EXPECT_EQ (core->items[0].state, Item::notRead);
+        EXPECT_EQ (core->items[0].analysis.error, "Tactora can't read this file.");
+        EXPECT_EQ (core->items[1].analysis.error, "This file is too short to find a beat in (under 4 seconds).");
+    }
+
+    core->typeSetTempo ("99");
+    core->addFiles (files, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+    EXPECT_EQ (core->status.text,
+               "All warped. Listen to the orange ones first (double-click opens a track), then save or export.");
+    EXPECT_EQ (core->controls.setTempoText, "99");    // the user's, kept
+    EXPECT_EQ (core->controls.allAtTempoText, "110"); // the median
+    EXPECT_EQ (core->warpedTracks().size(), 5u);
+}
+
+TEST_F (BatchCore, TracksAddedDuringALiveSetWaitThenWarp)
+{
+    auto files = grooves ({ 120, 120 });
+    auto core = makeCore();
+    core->addFiles ({ files[0] }, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+
+    // Cancelling the chooser changes nothing.
+    auto start = core->prepareLiveSet();
+    ASSERT_TRUE (start.has_value());
+    EXPECT_EQ (start->proposed.getParentDirectory(), tc::defaultExportFolder());
+    EXPECT_TRUE (start->proposed.getFileName().startsWith ("Tactora Batch "));
+    const auto before = core->status;
+    core->saveLiveSetAs ({}, start->snapshot);
+    EXPECT_FALSE (core->jobRunning());
+    EXPECT_EQ (core->status, before);
+
+    const auto chosen = folder.file ("My Set"); // saved with ".als"
+    core->saveLiveSetAs (chosen, start->snapshot);
+    EXPECT_EQ (core->currentJob(), Job::liveSet);
+    EXPECT_EQ (core->status, (Status { "Saving the Live Set...", tc::space::amber }));
+    core->addFiles ({ files[1] }, 0);
+    EXPECT_EQ (core->status.text, "1 track added.");
+    EXPECT_EQ (core->currentJob(), Job::liveSet);
+    EXPECT_EQ (stateOf (*core, 1), Item::waiting);
+
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return stateOf (*core, 1) == Item::warped && ! core->jobRunning(); }, waitMs));
+    EXPECT_TRUE (folder.file ("My Set.als").existsAsFile());
+    EXPECT_TRUE (folder.file ("My Set report.csv").existsAsFile());
+    ASSERT_EQ (revealed.size(), 1u);
+    EXPECT_EQ (revealed[0], folder.file ("My Set.als"));
+}
+
+TEST_F (BatchCore, LiveSetChecksAndStop)
+{
+    auto files = grooves ({ 120 });
+    auto core = makeCore();
+    core->addFiles (files, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+
+    core->typeSetTempo ("39,5");
+    EXPECT_FALSE (core->prepareLiveSet().has_value());
+    core->typeSetTempo ("120,");
+    auto start = core->prepareLiveSet();
+    ASSERT_TRUE (start.has_value());
+
+    // STOP at once: the job stops after its first track (which needs a WAV copy, so it
+    // takes a while) and writes no set and no report.
+    auto snapshot = start->snapshot;
+    const auto ogg = folder.file ("long.ogg");
+    ASSERT_TRUE (tc::test::writeAudio (ogg, tc::test::clickTrack ({ 1.0 }, 22050.0, 120.0), 22050.0));
+    snapshot[0].file = ogg;
+    snapshot[0].needsWav = true;
+    core->saveLiveSetAs (folder.file ("Stopped.als"), snapshot);
+    core->stopOrGoOn();
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core->jobRunning(); }, waitMs));
+    EXPECT_EQ (core->status, (Status { "Stopped.", colours::alert }));
+    EXPECT_FALSE (folder.file ("Stopped.als").exists());
+    EXPECT_FALSE (folder.file ("Stopped report.csv").exists());
+    EXPECT_TRUE (revealed.empty());
+
+    // 201 usable tracks: the 200-track message, no chooser; EXPORT ALL still starts.
+    {
+        const juce::ScopedLock sl (core->lock);
+        for (int i = 0; i < 200; ++i)
+            core->items.push_back ({ files[0], tc::test::handMade (files[0], 120.0, 8.0, 22050.0), Item::warped });
+    }
+    EXPECT_FALSE (core->prepareLiveSet().has_value());
+    EXPECT_EQ (core->status, (Status { "A Live Set takes up to 200 tracks. Export audio files, or warp fewer at once.", colours::alert }));
+    const auto exports = folder.file ("exports");
+    exports.createDirectory();
+    core->exportAll (exports);
+    EXPECT_EQ (core->currentJob(), Job::exportAudio);
+    EXPECT_EQ (core->progressCount.load(), 201);
+    core->stopOrGoOn();
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core->jobRunning(); }, waitMs));
+    EXPECT_TRUE (core->status.text.startsWith ("Stopped: ")) << core->status.text;
+    ASSERT_EQ (revealed.size(), 1u);
+    EXPECT_TRUE (revealed[0].getChildFile ("Tactora batch report.csv").existsAsFile());
+}
+
+TEST_F (BatchCore, ExportFoldersAndTheirFailures)
+{
+    auto files = grooves ({ 120, 150 });
+    auto core = makeCore();
+    core->addFiles (files, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+
+    const auto missing = folder.file ("missing");
+    core->exportAll (missing);
+    EXPECT_EQ (core->status, (Status { "Tactora can't find the export folder " + missing.getFullPathName()
+                                           + ". Choose another one in Settings.",
+                                       colours::alert }));
+    EXPECT_FALSE (core->jobRunning());
+
+    // A folder nothing can be made in, even by root.
+    core->exportAll (juce::File ("/proc/self"));
+    EXPECT_TRUE (core->status.text.startsWith ("Can't write /proc/self/Tactora Batch ")) << core->status.text;
+    EXPECT_EQ (core->status.colour, colours::alert);
+    EXPECT_FALSE (core->jobRunning());
+
+    // ALL AT 120 takes the 120 track and leaves the 150 one out; AIFF is remembered.
+    EXPECT_EQ (core->controls.allAtTempoText, "135"); // the median of 120 and 150
+    core->chooseAllAt (true);
+    core->typeAllAtTempo ("120");
+    core->controls.aiff = true;
+    const auto exports = folder.file ("exports");
+    exports.createDirectory();
+    core->exportAll (exports);
+    EXPECT_EQ (tc::appSettings().getValue ("exportFormat"), "aiff");
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core->jobRunning(); }, waitMs));
+    ASSERT_EQ (revealed.size(), 1u);
+    EXPECT_EQ (core->status, (Status { "Exported 1 file to " + revealed[0].getFileName()
+                                           + ". 1 left out: see the report in that folder.",
+                                       colours::gold }));
+
+    // A second export in the same minute gets a folder of its own.
+    core->exportAll (exports);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core->jobRunning(); }, waitMs));
+    ASSERT_EQ (revealed.size(), 2u);
+    EXPECT_NE (revealed[0], revealed[1]);
+    EXPECT_EQ (exports.findChildFiles (juce::File::findDirectories, false).size(), 2);
+}
+
+TEST_F (BatchCore, ChoicesAreStoredAtOnce)
+{
+    {
+        auto core = makeCore (false);
+        EXPECT_EQ (core->controls.gapBars, 8);
+        core->chooseGap (0);
+        core->chooseWaltzes (true);
+        core->chooseAllAt (true);
+    }
+    EXPECT_EQ (tc::appSettings().getValue ("batchGap"), "0");
+    EXPECT_EQ (tc::appSettings().getValue ("batchWaltzes"), "3");
+    EXPECT_EQ (tc::appSettings().getValue ("batchTempo"), "one");
+    auto core = makeCore (false);
+    EXPECT_EQ (core->controls.gapBars, 0);
+    EXPECT_TRUE (core->controls.waltzesInThree);
+    EXPECT_TRUE (core->controls.allAt);
+    EXPECT_EQ (core->audioOptions().meter, 3);
+    EXPECT_EQ (core->setOptions().meter, 0);
+    EXPECT_EQ (core->setOptions().gapBars, 0);
+
+    // The Live placement of the settings until the main window hands its own.
+    tc::appSettings().setValue ("clipStart", " one ");
+    EXPECT_TRUE (core->setOptions().startOnTheOne);
+    core->clipStartOnTheOne = [] { return false; };
+    EXPECT_FALSE (core->setOptions().startOnTheOne);
+}
+
+// The shown folder reaches the desktop's opener as one argument, never through a shell.
+TEST_F (BatchCore, RevealsThroughTheOpener)
+{
+    const tc::test::FakeOpener opener;
+    auto files = grooves ({ 120 });
+    auto core = std::make_unique<Core> (true);
+    core->addFiles (files, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
+    const auto exports = folder.file ("$(touch pwned) exports");
+    exports.createDirectory();
+    core->exportAll (exports);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core->jobRunning(); }, waitMs));
+    const auto calls = opener.waitForCalls (1);
+    ASSERT_EQ (calls.size(), 1u);
+    ASSERT_EQ (calls[0].size(), 1);
+    EXPECT_TRUE (calls[0][0].startsWith (exports.getFullPathName() + "/Tactora Batch ")) << calls[0][0];
+}
+
+TEST_F (BatchCore, GoingAwayDuringAWarpWaitsForTheJob)
+{
+    auto files = grooves ({ 120 }, 600.0);
+    auto core = makeCore();
+    core->addFiles (files, 0);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return stateOf (*core, 0) == Item::warping; }, waitMs));
+    core.reset();
+    // The job end posted meanwhile finds no core and does nothing.
+    tc::test::pumpUntil ([] { return false; }, 100);
+}

@@ -161,12 +161,13 @@ void MainComponent::handleAsyncUpdate()
     hyperspace.stopTimer();
     hyperspace.setVisible (false);
 
-    if (result.analysis != nullptr)
-        handOver (std::move (result));
+    handOver (std::move (result));
 }
 
 void MainComponent::handOver (AnalysisResult result)
 {
+    if (result.analysis == nullptr)
+        return;
     // A failure keeps the installed track, its player source and its view as they were.
     if (! isUsable (*result.analysis) || result.reader == nullptr)
     {

@@ -13,8 +13,9 @@ namespace tc
     batch's job thread are Workers.
 
     Destroying a Worker waits for the thread without a limit: owners stop it with a time
-    limit first (stopThread), and every body sees a stop request well within that limit,
-    since JUCE kills a thread whose limit runs out. */
+    limit first (stop), and every body sees a stop request well within that limit. A Worker
+    is never killed: juce::Thread::stopThread would kill one whose limit runs out, stop and
+    the destructor only wait. */
 class Worker final : public juce::Thread
 {
 public:
@@ -28,6 +29,15 @@ public:
         // The thread must have left the function before it goes.
         stopThread (-1);
         function = nullptr;
+    }
+
+    /** Asks the body to end and waits up to timeoutMs for it. True when it has ended (or
+        never started); false when it still runs, and the destructor then waits it out. */
+    bool stop (int timeoutMs)
+    {
+        signalThreadShouldExit();
+        notify();
+        return waitForThreadToExit (timeoutMs);
     }
 
     void run() override { function (*this); }

@@ -213,6 +213,15 @@ TEST (Analyse, CancelsAtEveryStageAndReportsInOrder)
         EXPECT_EQ (stopper.calls.back().second, c.stage);
     }
 
+    // Inside the tracker: its stop checks ask the same callback, at the same stage.
+    int findingCalls = 0;
+    const auto inTracker = tc::analyse (file, [&] (double, const juce::String& label) {
+        return label != "Finding the 1" || ++findingCalls < 2;
+    });
+    EXPECT_EQ (inTracker.error, cancelled);
+    EXPECT_TRUE (inTracker.grid.beats.empty());
+    EXPECT_EQ (findingCalls, 2);
+
     Stopper all;
     const auto done = tc::analyse (file, all.callback());
     EXPECT_EQ (done.error, "");

@@ -1,5 +1,6 @@
-// Renders every drawing routine and control state of the look, in each interface
-// language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
+// Renders every drawing routine and control state of the look, and the main window in its
+// states, in each interface language, into PNG files for the eye: tactora-gallery OUTDIR
+// (run under xvfb-run -a).
 #include "app/text/Translations.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
@@ -8,12 +9,14 @@
 #include "app/space/LookAndFeel.h"
 #include "app/space/OneButton.h"
 #include "DialogPictures.h"
+#include "MainWindowPictures.h"
 #include "WavePictures.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -335,10 +338,13 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: tactora-gallery OUTDIR\n");
         return 2;
     }
-    juce::ScopedJuceInitialiser_GUI gui;
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     if (! dir.createDirectory())
         return 1;
+    // The main window reads and writes settings: never the user's own.
+    const auto config = dir.getChildFile ("settings");
+    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
     {
@@ -359,6 +365,8 @@ int main (int argc, char** argv)
             failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
+    failures += mainWindowPictures (dir);
+    config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());
     return failures == 0 ? 0 : 1;
 }

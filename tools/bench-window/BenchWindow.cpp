@@ -1,0 +1,176 @@
+// The main window's share of opening a track (run under xvfb-run -a):
+//  - the hand-over's time on the message thread for a 10-minute track, as WAV and as .m4a,
+//    beside the time opening the player's reader takes, which the worker now spends instead;
+//  - the longest stretch between two of the analysis worker's stop checks on a 30-minute
+//    track, against the 10 s the window waits for it when it closes.
+// tactora-bench-window [--minutes M] [--long L] [--runs N]
+#include "analysis/audio/AudioFormats.h"
+#include "app/services/Settings.h"
+#include "support/AudioFiles.h"
+#include "support/EncodedAudio.h"
+#include "tools/common/Measure.h"
+#include "ui/AnalysisJob.h"
+#include "ui/MainComponent.h"
+#include "ui/WaveBands.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr double rate = 44100.0;
+
+struct Figures
+{
+    double min = 0, median = 0, max = 0;
+};
+
+Figures figures (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    return { v.front(), v[v.size() / 2], v.back() };
+}
+
+bool writeTrack (const juce::File& file, double seconds, bool lowEnd = true)
+{
+    const auto mono = tc::synthetic::groove (124.0, seconds, rate, lowEnd);
+    if (file.hasFileExtension ("wav"))
+        return tc::synthetic::writeWav (file, { mono, mono }, rate);
+    juce::AudioBuffer<float> buffer (2, (int) mono.size());
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, mono.data(), (int) mono.size());
+    const auto failure = tc::test::encodeWithFfmpeg (file, "ipod", "aac", buffer, (int) rate);
+    if (! failure.empty())
+        std::fprintf (stderr, "encoding %s: %s\n", file.getFileName().toRawUTF8(), failure.c_str());
+    return failure.empty();
+}
+
+/** The worker's body with every stop check timed: the longest stretch without one, and
+    the stage it fell in. */
+struct Gaps
+{
+    double total = 0, longest = 0;
+    juce::String where;
+    int checks = 0;
+};
+
+Gaps stopCheckGaps (const juce::File& file)
+{
+    Gaps g;
+    const auto start = Clock::now();
+    auto last = start;
+    juce::String stage = "start";
+    const auto check = [&] (const juce::String& label) {
+        const auto t = Clock::now();
+        const double gap = std::chrono::duration<double> (t - last).count();
+        if (gap > g.longest)
+        {
+            g.longest = gap;
+            g.where = stage + " -> " + label;
+        }
+        last = t;
+        stage = label;
+        ++g.checks;
+    };
+    const auto result = tc::analyseForWindow (
+        file,
+        [&] (double, const juce::String& label) {
+            check (label);
+            return true;
+        },
+        [&] {
+            check ("bands/reader");
+            return true;
+        });
+    check ("end");
+    g.total = std::chrono::duration<double> (Clock::now() - start).count();
+    if (result.analysis->error.isNotEmpty())
+        std::fprintf (stderr, "%s: %s\n", file.getFileName().toRawUTF8(), result.analysis->error.toRawUTF8());
+    return g;
+}
+
+void handOverTimes (const juce::File& file, int runs)
+{
+    const auto base = tc::analyseForWindow (
+        file, [] (double, const juce::String&) { return true; }, [] { return true; });
+    if (! tc::isUsable (*base.analysis))
+    {
+        std::printf ("%-8s analysis failed: %s\n", file.getFileExtension().toRawUTF8(), base.analysis->error.toRawUTF8());
+        return;
+    }
+
+    std::vector<double> handOver, reader;
+    for (int i = 0; i < runs; ++i)
+    {
+        tc::MainComponent main;
+        main.setSize (1180, 780);
+        tc::AnalysisResult r;
+        r.analysis = std::make_unique<tc::Analysis> (*base.analysis);
+        r.bands = std::make_unique<tc::WaveBands> (*base.bands);
+        reader.push_back (tc::bench::seconds ([&] { r.reader.reset (tc::formats().createReaderFor (file)); }));
+        handOver.push_back (tc::bench::seconds ([&] { main.handOver (std::move (r)); }));
+    }
+    const auto h = figures (handOver), o = figures (reader);
+    std::printf ("%-5s hand-over on the message thread: %7.1f ms (min %.1f, max %.1f)  |  opening the reader, now on "
+                 "the worker: %7.1f ms (min %.1f, max %.1f)  |  ratio %.0fx\n",
+                 file.getFileExtension().toRawUTF8(), 1000 * h.median, 1000 * h.min, 1000 * h.max, 1000 * o.median,
+                 1000 * o.min, 1000 * o.max, o.median / std::max (h.median, 1e-9));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Just under the 30 minutes the analysis takes: AAC adds its priming to the length.
+    double minutes = 10.0, longMinutes = 29.9;
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String flag (argv[i]);
+        if (flag == "--minutes")
+            minutes = std::atof (argv[i + 1]);
+        else if (flag == "--long")
+            longMinutes = std::atof (argv[i + 1]);
+        else if (flag == "--runs")
+            runs = std::max (1, std::atoi (argv[i + 1]));
+    }
+
+    const juce::TemporaryFile folder ("tactora-bench-window");
+    const auto dir = folder.getFile();
+    dir.createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", dir.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    std::printf ("hand-over of a %.0f-minute track, %d runs each:\n", minutes, runs);
+    for (const char* ext : { "wav", "m4a" })
+    {
+        const auto file = dir.getChildFile (juce::String ("track.") + ext);
+        if (writeTrack (file, minutes * 60.0))
+            handOverTimes (file, runs);
+        file.deleteFile();
+    }
+
+    std::printf ("stop checks of the analysis worker on a %.1f-minute track (the window waits 10 s):\n", longMinutes);
+    const struct
+    {
+        const char* name;
+        bool lowEnd;
+    } longTracks[] = { { "full.wav", true }, { "full.m4a", true }, { "vocal.wav", false } };
+    for (const auto& t : longTracks)
+    {
+        const auto file = dir.getChildFile (t.name);
+        if (! writeTrack (file, longMinutes * 60.0, t.lowEnd))
+            continue;
+        const auto g = stopCheckGaps (file);
+        std::printf ("%-9s worker %6.1f s, %5d checks, longest gap %6.2f s (%s)\n", t.name, g.total, g.checks, g.longest,
+                     g.where.toRawUTF8());
+        file.deleteFile();
+    }
+    dir.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "MainWindowPictures.h"
+
+#include "analysis/Analyse.h"
+#include "analysis/audio/AudioFormats.h"
+#include "app/services/Settings.h"
+#include "support/AudioFiles.h"
+#include "support/Voice.h"
+#include "ui/AnalysisJob.h"
+#include "ui/MainComponent.h"
+#include "ui/WaveBands.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+const char* const languageCodes[] = { "en", "es", "zh", "ja" };
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+
+bool savePicture (tc::MainComponent& main, const juce::File& file)
+{
+    const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
+    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
+    return ok;
+}
+
+/** A speech as the analysis would give it: the voice's own samples, a speech grid. */
+tc::AnalysisResult speechResult (const juce::File& file)
+{
+    tc::AnalysisResult r;
+    std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (file));
+    if (reader == nullptr)
+        return r;
+    r.analysis = std::make_unique<tc::Analysis>();
+    auto& a = *r.analysis;
+    a.file = file;
+    a.sampleRate = reader->sampleRate;
+    a.lengthInSamples = reader->lengthInSamples;
+    a.numChannels = (int) reader->numChannels;
+    juce::AudioBuffer<float> buffer (1, (int) a.lengthInSamples);
+    reader->read (&buffer, 0, (int) a.lengthInSamples, 0, true, false);
+    a.mono.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+    a.loudness = -18.0f;
+    a.grid.kind = tc::Grid::speech;
+    a.grid.firstWord = 1.1;
+    a.grid.tempo = 96.0;
+    for (double t = 0.4; t < 30.0; t += 0.625)
+        a.grid.beats.push_back (t);
+    r.bands = std::make_unique<tc::WaveBands>();
+    r.bands->build (a.mono, a.sampleRate);
+    r.reader = std::move (reader);
+    return r;
+}
+} // namespace
+
+int mainWindowPictures (const juce::File& dir)
+{
+    const double rate = 44100.0;
+    const auto groove = dir.getChildFile ("Groove 124 in Dm.wav");
+    const auto speech = dir.getChildFile ("Interview take 3.wav");
+    {
+        const auto music = tc::synthetic::groove (124.0, 150.0, rate, true);
+        const auto voice = tc::synthetic::voice (tc::synthetic::syllablesAt (tc::synthetic::speechTimes (1.1, 29.0, 5)),
+                                                 rate, 30.0, 0.0002);
+        if (! tc::synthetic::writeWav (groove, { music, music }, rate) || ! tc::synthetic::writeWav (speech, { voice }, rate))
+            return 1;
+    }
+
+    int failures = 0;
+    const juce::Point<int> sizes[] = { { 980, 640 }, { 2600, 1600 } };
+    for (int language = 0; language < 4; ++language)
+        for (const auto size : sizes)
+        {
+            tc::appSettings().setValue ("language", languageCodes[language]);
+            const auto name = [&] (const char* state) {
+                return dir.getChildFile (juce::String ("main-") + state + "-" + juce::String (size.x) + "x"
+                                         + juce::String (size.y) + "-" + languageCodes[language] + ".png");
+            };
+
+            tc::MainComponent main;
+            main.setSize (size.x, size.y);
+            pumpUntil ([] { return false; }, 100);
+            failures += savePicture (main, name ("empty")) ? 0 : 1;
+
+            main.openFile (groove);
+            pumpUntil ([&] { return main.getOverlay().progress >= 0.3 || ! main.isAnalysing(); }, 60000);
+            failures += savePicture (main, name ("analysing")) ? 0 : 1;
+
+            pumpUntil ([&] { return ! main.isAnalysing(); }, 120000);
+            pumpUntil ([] { return false; }, 1800); // the morph to WARPED
+            main.getPlayer().transport.setPosition (6.0);
+            pumpUntil ([] { return false; }, 100);
+            failures += savePicture (main, name ("track")) ? 0 : 1;
+
+            main.handOver (speechResult (speech));
+            pumpUntil ([] { return false; }, 400);
+            main.getPlayer().transport.setPosition (6.0);
+            pumpUntil ([] { return false; }, 100);
+            failures += savePicture (main, name ("speech")) ? 0 : 1;
+        }
+    groove.deleteFile();
+    speech.deleteFile();
+    return failures;
+}

@@ -5,7 +5,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/QuitSignals.h"
 #include "platform/Signals.h"
-#include "ui/MainComponent.h"
+#include "ui/main/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

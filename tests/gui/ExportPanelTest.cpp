@@ -1,4 +1,4 @@
-#include "ui/ExportPanel.h"
+#include "ui/export/ExportPanel.h"
 
 #include "app/services/Settings.h"
 #include "app/text/Translations.h"

@@ -1,4 +1,4 @@
-#include "ui/Hyperspace.h"
+#include "ui/notices/Hyperspace.h"
 
 #include <gtest/gtest.h>
 

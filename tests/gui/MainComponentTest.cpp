@@ -1,4 +1,4 @@
-#include "ui/MainComponent.h"
+#include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
 #include "analysis/audio/AudioFormats.h"
@@ -8,9 +8,9 @@
 #include "support/AudioFiles.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
-#include "ui/AnalysisJob.h"
-#include "ui/TrackSetup.h"
-#include "ui/WaveBands.h"
+#include "ui/main/AnalysisJob.h"
+#include "ui/main/TrackSetup.h"
+#include "ui/wave/WaveBands.h"
 
 #include <gtest/gtest.h>
 

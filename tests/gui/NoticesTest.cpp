@@ -1,5 +1,5 @@
-#include "ui/UpdateNotice.h"
-#include "ui/VocalNotice.h"
+#include "ui/notices/UpdateNotice.h"
+#include "ui/notices/VocalNotice.h"
 
 #include "app/services/Settings.h"
 #include "app/text/Translations.h"

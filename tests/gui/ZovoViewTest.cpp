@@ -1,7 +1,7 @@
-#include "ui/ZovoView.h"
+#include "ui/warp/ZovoView.h"
 
 #include "analysis/tracking/Grid.h"
-#include "ui/WaveBands.h"
+#include "ui/wave/WaveBands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The waveform bands of a 30-minute track (or --minutes M at --rate R): build time against
 // real time, the memory the build adds on top of the samples, and the longest stretch
 // between two stop checks, which must stay far below the worker's stop wait.
-#include "ui/WaveBands.h"
+#include "ui/wave/WaveBands.h"
 #include "tools/common/Measure.h"
 
 #include <algorithm>

@@ -9,9 +9,9 @@
 #include "app/settings/SettingsPanel.h"
 #include "support/FakeAudioDevices.h"
 #include "support/TestEnvironment.h"
-#include "ui/ExportPanel.h"
-#include "ui/UpdateNotice.h"
-#include "ui/VocalNotice.h"
+#include "ui/export/ExportPanel.h"
+#include "ui/notices/UpdateNotice.h"
+#include "ui/notices/VocalNotice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,9 +5,9 @@
 #include "app/services/Settings.h"
 #include "support/AudioFiles.h"
 #include "support/Voice.h"
-#include "ui/AnalysisJob.h"
-#include "ui/MainComponent.h"
-#include "ui/WaveBands.h"
+#include "ui/main/AnalysisJob.h"
+#include "ui/main/MainComponent.h"
+#include "ui/wave/WaveBands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,8 +6,8 @@
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
-#include "ui/WaveBands.h"
-#include "ui/WaveDrawing.h"
+#include "ui/wave/WaveBands.h"
+#include "ui/wave/WaveDrawing.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,0 +1,66 @@
+#include "ui/main/AnalysisJob.h"
+
+#include "analysis/audio/AudioFormats.h"
+#include "app/services/RegularFile.h"
+#include "app/text/Translations.h"
+#include "ui/wave/WaveBands.h"
+
+namespace tc
+{
+
+AnalysisResult::AnalysisResult() = default;
+AnalysisResult::~AnalysisResult() = default;
+AnalysisResult::AnalysisResult (AnalysisResult&&) noexcept = default;
+AnalysisResult& AnalysisResult::operator= (AnalysisResult&&) noexcept = default;
+
+bool isUsable (const Analysis& analysis)
+{
+    return analysis.error.isEmpty() && analysis.grid.beats.size() >= 2;
+}
+
+AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress& progress,
+                                 const std::function<bool()>& keepGoing)
+{
+    AnalysisResult result;
+    result.bands = std::make_unique<WaveBands>();
+
+    // Opening a FIFO or a device blocks until someone writes, and no stop request could
+    // reach a read that never returns.
+    if (! isRegularFile (file))
+    {
+        result.analysis = std::make_unique<Analysis>();
+        result.analysis->file = file;
+        result.analysis->error = tr ("Tactora can't read this file.");
+        return result;
+    }
+
+    result.analysis = std::make_unique<Analysis> (analyse (file, progress));
+    auto& a = *result.analysis;
+    if (! isUsable (a))
+        return result;
+
+    const auto stopped = [&] {
+        a.error = tr ("Cancelled");
+        result.bands = std::make_unique<WaveBands>();
+        result.reader.reset();
+        return std::move (result);
+    };
+
+    if (! keepGoing() || ! result.bands->build (a.mono, a.sampleRate, [&] (double) { return keepGoing(); }))
+        return stopped();
+    if (! keepGoing())
+        return stopped();
+
+    result.reader.reset (isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
+    if (result.reader == nullptr)
+    {
+        a.error = tr ("Tactora can't read this file.");
+        result.bands = std::make_unique<WaveBands>();
+        return result;
+    }
+    if (! keepGoing())
+        return stopped();
+    return result;
+}
+
+} // namespace tc

@@ -1,0 +1,229 @@
+#include "ui/main/MainComponent.h"
+
+#include "analysis/Analysis.h"
+#include "app/services/Settings.h"
+#include "app/space/Colours.h"
+#include "app/text/Translations.h"
+#include "ui/main/AnalysisJob.h"
+#include "ui/main/StatusLine.h"
+#include "ui/main/TrackSetup.h"
+#include "app/space/WaveStyle.h"
+#include "ui/wave/WaveBands.h"
+#include "ui/main/WindowLayout.h"
+
+namespace tc
+{
+namespace
+{
+constexpr auto emptyStatus = "Drop a track or an acapella.";
+
+void setCaption (juce::Button& button, const juce::String& text)
+{
+    if (button.getButtonText() != text)
+        button.setButtonText (text);
+}
+} // namespace
+
+MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCounterHiRes(); })
+{
+    setLookAndFeel (&lookAndFeel);
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
+
+    setCurrentLanguage (settings::language());
+    wave::chosenStyle = settings::waveformIsRgb() ? 1 : 0;
+    markerSpacing = (MarkerSpacing) settings::markerSpacing();
+
+    // Without a sound card the device stays closed; everything else works and the output
+    // choice keeps watching for one.
+    deviceManager.initialise (0, 2, nullptr, true);
+    sourcePlayer.setSource (&player);
+    deviceManager.addAudioCallback (&sourcePlayer);
+    audioOutput = std::make_unique<AudioOutput> (deviceManager);
+
+    settingsButton.onClick = [this] { showSettings(); };
+    addAndMakeVisible (settingsButton);
+    addChildComponent (zovoView);
+
+    openButton.onClick = [this] { chooseFile(); };
+    addAndMakeVisible (openButton);
+
+    playButton.setComponentID ("playButton");
+    playButton.setColour (juce::TextButton::buttonColourId, space::colours::gold);
+    playButton.getProperties().set ("kind", "engage");
+    playButton.onClick = [this] { togglePlay(); };
+    addAndMakeVisible (playButton);
+
+    for (auto* morph : { &originalButton, &warpedButton })
+    {
+        morph->setColour (juce::TextButton::buttonColourId, space::amber);
+        morph->setClickingTogglesState (true);
+        morph->setRadioGroupId (2001);
+        addChildComponent (*morph);
+    }
+    originalButton.onClick = [this] { startMorph (0.0); };
+    warpedButton.onClick = [this] { startMorph (1.0); };
+    warpedButton.setToggleState (true, juce::dontSendNotification);
+
+    metronomeSwitch.setComponentID ("metronomeSwitch");
+    metronomeSwitch.setClickingTogglesState (true);
+    metronomeSwitch.setToggleState (true, juce::dontSendNotification);
+    metronomeSwitch.onClick = [this] { player.metronomeOn = metronomeSwitch.getToggleState(); };
+    addAndMakeVisible (metronomeSwitch);
+
+    const struct
+    {
+        juce::Slider& slider;
+        const char* id;
+        double fallback;
+        std::atomic<float>& level;
+    } levels[] = { { metronomeLevelSlider, "metronomeLevel", settings::defaultMetronomeLevel, player.metronomeLevel },
+                   { musicLevelSlider, "musicLevel", settings::defaultMusicLevel, player.musicLevel } };
+    for (const auto& l : levels)
+    {
+        l.slider.setComponentID (l.id);
+        l.slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        l.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        l.slider.setRange (0.0, 1.0);
+        const double value = savedLevel (appSettings(), l.id, l.fallback);
+        l.slider.setValue (value, juce::dontSendNotification);
+        l.level = (float) value;
+        // The store saves by itself a moment later: a dragged slider writes many values.
+        l.slider.onValueChange = [&slider = l.slider, &level = l.level, key = juce::String (l.id)] {
+            level = (float) slider.getValue();
+            appSettings().setValue (key, slider.getValue());
+        };
+        addAndMakeVisible (l.slider);
+    }
+
+    addChildComponent (hyperspace);
+
+    setWantsKeyboardFocus (true);
+    statusText = tr (emptyStatus);
+    setSize (1180, 780);
+    applyLanguage();
+    startTimerHz (30);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+
+    // The worker looks at its stop request well within this wait; should it still run, the
+    // Worker's destructor waits on: a thread is never killed.
+    if (analysisThread != nullptr)
+        analysisThread->stop (10000);
+    analysisThread.reset();
+    cancelPendingUpdate();
+    hyperspace.stopTimer();
+
+    deviceManager.removeAudioCallback (&sourcePlayer);
+    sourcePlayer.setSource (nullptr);
+    audioOutput.reset();
+
+    appSettings().saveIfNeeded();
+
+    juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+double MainComponent::savedLevel (const juce::PropertySet& store, juce::StringRef key, double fallback)
+{
+    return settings::levelFromText (store.getValue (key), fallback);
+}
+
+void MainComponent::setStatus (const juce::String& text, juce::Colour colour)
+{
+    statusText = text;
+    statusColour = colour;
+    repaint();
+}
+
+bool MainComponent::statusFits (const juce::String& text) const
+{
+    return tc::statusFits (text, statusBox (launchArea));
+}
+
+bool MainComponent::hasAudioDevice() const
+{
+    return deviceManager.getCurrentAudioDevice() != nullptr;
+}
+
+void MainComponent::applyLanguage()
+{
+    setCaption (openButton, tr ("OPEN"));
+    setCaption (playButton, player.transport.isPlaying() ? tr ("PAUSE") : tr ("PLAY"));
+    setCaption (originalButton, tr ("ORIGINAL"));
+    setCaption (warpedButton, tr ("WARPED"));
+    setCaption (metronomeSwitch, tr ("METRONOME"));
+
+    settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
+    metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));
+    metronomeLevelSlider.setTitle (tr ("METRONOME"));
+    musicLevelSlider.setTitle (tr ("MUSIC"));
+    metronomeLevelSlider.setTooltip (tr ("How loud the clicks play"));
+    musicLevelSlider.setTooltip (tr ("How loud the track plays in Tactora, only for listening: Live and your exports always "
+                                     "get it as it is"));
+
+    if (analysisThread == nullptr)
+    {
+        if (analysis != nullptr)
+            showAnalysisStatus();
+        else
+            setStatus (tr (emptyStatus), space::colours::dim);
+    }
+
+    if (onLanguageApplied)
+        onLanguageApplied();
+    repaint();
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers().withoutMouseButtons();
+    if (key.getKeyCode() == ',' && mods == juce::ModifierKeys (juce::ModifierKeys::commandModifier))
+    {
+        showSettings();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && mods == juce::ModifierKeys())
+    {
+        togglePlay();
+        return true;
+    }
+    return false;
+}
+
+void MainComponent::togglePlay()
+{
+    if (analysis == nullptr)
+        return;
+    auto& transport = player.transport;
+    if (transport.isPlaying())
+    {
+        player.stop();
+        return;
+    }
+    if (player.position() >= transport.getLengthInSeconds() - 0.05)
+        player.seek (0.0);
+    player.play();
+}
+
+void MainComponent::showSettings()
+{
+}
+
+void MainComponent::quitAsking (std::function<void()> quit)
+{
+    // Only a batch holding tracks makes quitting ask first.
+    if (quit)
+        quit();
+}
+
+void MainComponent::startMorph (double to)
+{
+    morphFrom = zovoView.mapping.blend;
+    morphTo = to;
+    morphStart = now();
+}
+
+} // namespace tc

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "app/services/AudioOutput.h"
+#include "app/services/Worker.h"
+#include "app/space/GearButton.h"
+#include "app/space/LookAndFeel.h"
+#include "ui/notices/Hyperspace.h"
+#include "ui/playback/Player.h"
+#include "ui/warp/ZovoView.h"
+#include "writers/ClipSpec.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace tc
+{
+
+struct Analysis;
+struct AnalysisResult;
+struct WaveBands;
+struct WindowLayout;
+
+/** The main window's content: one track opened from a drop, the chooser or the command
+    line, analysed on a worker behind the overlay, then shown in the warp view and played
+    with the metronome. The application makes exactly one.
+
+    Threads: everything here runs on the message thread, except the analysis worker, which
+    touches only progressFraction (atomic) and, under analysisLock, progressText and the
+    pending result; and the audio and read-ahead threads, which reach only the player. */
+class MainComponent : public juce::Component,
+                      public juce::FileDragAndDropTarget,
+                      public juce::Timer,
+                      public juce::AsyncUpdater
+{
+public:
+    /** Reads the settings (language, waveform style, levels), opens the audio device on
+        the default output (going on without one), builds the children and starts the
+        30 Hz timer. Never fails. */
+    MainComponent();
+
+    /** Stops the timer, then the analysis worker (it sees the request within its wait; it
+        is never killed), then the audio; saves pending settings; resets the look. */
+    ~MainComponent() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray&, int x, int y) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    void timerCallback() override;
+    /** The hand-over: installs what the analysis worker published. */
+    void handleAsyncUpdate() override;
+
+    /** A level setting as a number in [0, 1], or fallback when it isn't one. */
+    static double savedLevel (const juce::PropertySet& settings, juce::StringRef key, double fallback);
+
+    /** The status line's one writer; repaints. */
+    void setStatus (const juce::String& text, juce::Colour colour);
+
+    /** Every caption, tooltip and the status line in the current language; then
+        onLanguageApplied. */
+    void applyLanguage();
+
+    /** Starts analysing one file and returns at once; ignored while an analysis runs. What
+        is not a regular file is refused in the status line at once. Failures show in the
+        status line, never to the caller. */
+    void openFile (const juce::File& file);
+
+    /** The asynchronous open chooser (OPEN, a click on the empty screen). */
+    void chooseFile();
+
+    /** Installs a result as the hand-over does: an unusable analysis, or one without a
+        reader, only writes its error and keeps the track there was. */
+    void handOver (AnalysisResult result);
+
+    /** The status line for the installed analysis; nothing without one. */
+    void showAnalysisStatus();
+
+    /** True when the text shows whole in the status line. */
+    bool statusFits (const juce::String& text) const;
+
+    /** PLAY and Space: pause while playing; else play, from the start when at the end. */
+    void togglePlay();
+
+    /** The settings dialog. Not there yet: does nothing. */
+    void showSettings();
+
+    /** Asks before quitting while the batch holds tracks; with no batch, quits at once
+        by calling `quit`. */
+    void quitAsking (std::function<void()> quit);
+
+    /** Called last by applyLanguage; the application sets it. */
+    std::function<void()> onLanguageApplied;
+
+    /** The clock of the ORIGINAL/WARPED morph, in milliseconds; tests set their own. */
+    std::function<double()> now;
+
+    // Read by the application, tests and the gallery.
+    const juce::String& getStatusText() const noexcept { return statusText; }
+    juce::Colour getStatusColour() const noexcept { return statusColour; }
+    bool isAnalysing() const noexcept { return analysisThread != nullptr; }
+    const Analysis* installedAnalysis() const noexcept { return analysis.get(); }
+    Player& getPlayer() noexcept { return player; }
+    ZovoView& getView() noexcept { return zovoView; }
+    Hyperspace& getOverlay() noexcept { return hyperspace; }
+    /** Whether an audio device opened. */
+    bool hasAudioDevice() const;
+
+private:
+    void startMorph (double to);
+    void setBlendKeepingCentre (double blend);
+    WindowLayout currentLayout() const;
+    void paintBackground (juce::Graphics& g);
+    void paintHeader (juce::Graphics& g);
+    void paintEmptyScreen (juce::Graphics& g);
+    void paintBay (juce::Graphics& g);
+    void paintPlayingRings (juce::Graphics& g);
+    void paintMusicLabel (juce::Graphics& g);
+    void repaintArea (juce::Rectangle<float> area);
+
+    // Painted areas, set by resized.
+    juce::Rectangle<float> flightDataArea, zovoDriveArea, launchArea, screenArea, headerArea, bayArea;
+
+    space::LookAndFeel lookAndFeel;
+    juce::Image backgroundCache;
+
+    // The audio chain. The audio thread reaches the player through sourcePlayer.
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioSourcePlayer sourcePlayer;
+    Player player;
+    std::unique_ptr<AudioOutput> audioOutput;
+
+    space::GearButton settingsButton { "SETTINGS" };
+
+    // The installed track (message thread).
+    std::unique_ptr<Analysis> analysis;
+    std::unique_ptr<WaveBands> bands;
+
+    // What the analysis worker publishes, guarded by analysisLock.
+    std::unique_ptr<WaveBands> pendingBands;
+    juce::CriticalSection analysisLock;
+    std::unique_ptr<Analysis> pendingAnalysis;
+    std::unique_ptr<juce::AudioFormatReader> pendingReader;
+    juce::String progressText;
+
+    // Non-null while an analysis runs; only the hand-over and the destructor end it.
+    std::unique_ptr<Worker> analysisThread;
+    std::atomic<double> progressFraction { 0.0 };
+
+    ZovoView zovoView;
+    Hyperspace hyperspace;
+
+    juce::TextButton openButton { "OPEN" };
+    juce::TextButton playButton { "PLAY" };
+    juce::TooltipWindow tooltipWindow { this };
+    juce::TextButton originalButton { "ORIGINAL" };
+    juce::TextButton warpedButton { "WARPED" };
+    juce::ToggleButton metronomeSwitch { "METRONOME" };
+    juce::Slider metronomeLevelSlider, musicLevelSlider;
+    juce::Rectangle<float> musicLabelArea;
+
+    MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
+
+    juce::String statusText;
+    juce::Colour statusColour { 0xFF8F939A };
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // The morph: blend moves from morphFrom to morphTo, starting at morphStart (ms of now()).
+    double morphTo = 1.0;
+    double morphStart = 0.0;
+    double morphFrom = 0.0;
+
+    double animTime = 0.0;
+    bool dragHighlight = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};
+
+} // namespace tc

@@ -1,0 +1,113 @@
+// Where everything goes, and the 30 Hz timer that animates the window.
+#include "ui/main/MainComponent.h"
+
+#include "analysis/Analysis.h"
+#include "app/text/Translations.h"
+#include "ui/main/ViewMotion.h"
+#include "ui/main/WindowLayout.h"
+
+#include <cmath>
+
+namespace tc
+{
+
+WindowLayout MainComponent::currentLayout() const
+{
+    return windowLayout ((float) getWidth(), (float) getHeight(), false);
+}
+
+void MainComponent::resized()
+{
+    const auto l = currentLayout();
+    headerArea = l.header;
+    screenArea = l.screen;
+    bayArea = l.bay;
+    flightDataArea = l.flightData;
+    zovoDriveArea = l.zovoDrive;
+    launchArea = l.launch;
+    musicLabelArea = l.musicLabel;
+
+    settingsButton.setBounds (l.settings);
+    openButton.setBounds (l.open);
+    zovoView.setBounds (l.view);
+    hyperspace.setBounds (l.overlay);
+
+    const bool installed = analysis != nullptr;
+    originalButton.setBounds (l.original);
+    warpedButton.setBounds (l.warped);
+    originalButton.setVisible (installed);
+    warpedButton.setVisible (installed);
+
+    playButton.setBounds (l.play);
+    metronomeSwitch.setBounds (l.metronome);
+    metronomeLevelSlider.setBounds (l.metronomeLevel);
+    musicLevelSlider.setBounds (l.musicLevel);
+}
+
+void MainComponent::setBlendKeepingCentre (double blend)
+{
+    auto& view = zovoView;
+    const double half = (view.visibleEnd - view.visibleStart) / 2.0;
+    const double centre = view.mapping.fromDisplay (view.visibleStart + half);
+    view.mapping.blend = blend;
+    const double d = view.mapping.toDisplay (centre);
+    view.visibleStart = d - half;
+    view.visibleEnd = d + half;
+    view.repaint();
+}
+
+void MainComponent::repaintArea (juce::Rectangle<float> area)
+{
+    const auto clipped = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    if (! clipped.isEmpty())
+        repaint (clipped);
+}
+
+void MainComponent::timerCallback()
+{
+    animTime += 1.0 / 30.0;
+
+    if (hyperspace.isVisible())
+    {
+        juce::String label;
+        {
+            const juce::ScopedLock lock (analysisLock);
+            label = progressText;
+        }
+        hyperspace.progress = progressFraction.load();
+        hyperspace.stage = tr (label);
+    }
+
+    if (analysis == nullptr)
+    {
+        repaintArea (screenArea);
+        return;
+    }
+
+    auto& view = zovoView;
+    const double blend = morphBlend (now(), morphStart, morphFrom, morphTo);
+    if (std::abs (blend - view.mapping.blend) > 1e-4)
+        setBlendKeepingCentre (blend);
+
+    const auto& transport = player.transport;
+    const double p = player.position();
+    if (std::abs (p - view.playhead) > 1e-4)
+    {
+        view.playhead = p;
+        view.repaint();
+    }
+
+    const bool playing = transport.isPlaying();
+    if (playing)
+        if (const auto range = followPlayhead (view.mapping.toDisplay (p), view.visibleStart, view.visibleEnd))
+            view.setVisibleDisplayRange (range->first, range->second);
+
+    const auto caption = playing ? tr ("PAUSE") : tr ("PLAY");
+    if (playButton.getButtonText() != caption)
+        playButton.setButtonText (caption);
+
+    repaintArea (zovoDriveArea);
+    repaintArea (launchArea);
+}
+
+} // namespace tc

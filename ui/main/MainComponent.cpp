@@ -32,6 +32,8 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     setCurrentLanguage (settings::language());
     wave::chosenStyle = settings::waveformIsRgb() ? 1 : 0;
     markerSpacing = (MarkerSpacing) settings::markerSpacing();
+    zovoView.markerSpacing = markerSpacing;
+    zovoView.updateLiveExact();
 
     // Without a sound card the device stays closed; everything else works and the output
     // choice keeps watching for one.
@@ -43,6 +45,20 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     settingsButton.onClick = [this] { showSettings(); };
     addAndMakeVisible (settingsButton);
     addChildComponent (zovoView);
+    addChildComponent (overview);
+    overview.view = &zovoView;
+
+    // The view and the strip never edit: they ask, and the handlers below edit.
+    zovoView.onSeek = [this] (double seconds) { player.seek (seconds); };
+    zovoView.onShiftOne = [this] (int direction) { shiftOne (direction); };
+    zovoView.onMarkerMoved = [this] (int index, double seconds, ZovoView::MovePhase phase, bool freely) {
+        markerMoved (index, seconds, phase, freely);
+    };
+    zovoView.onMarkerMenu = [this] (int index) { showMarkerMenu (index); };
+    overview.onJump = [this] (double display) {
+        const double half = (zovoView.visibleEnd - zovoView.visibleStart) / 2.0;
+        zovoView.setVisibleDisplayRange (display - half, display + half);
+    };
 
     openButton.onClick = [this] { chooseFile(); };
     addAndMakeVisible (openButton);
@@ -156,6 +172,8 @@ void MainComponent::applyLanguage()
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
 
+    zovoView.earlierButton.setTooltip (tr ("Move the 1 a beat earlier, when the high click isn't on the 1"));
+    zovoView.laterButton.setTooltip (tr ("Move the 1 a beat later, when the high click isn't on the 1"));
     settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
     metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));
     metronomeLevelSlider.setTitle (tr ("METRONOME"));
@@ -172,6 +190,7 @@ void MainComponent::applyLanguage()
             setStatus (tr (emptyStatus), space::colours::dim);
     }
 
+    refreshReadouts();
     if (onLanguageApplied)
         onLanguageApplied();
     repaint();
@@ -185,9 +204,29 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         showSettings();
         return true;
     }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && mods == juce::ModifierKeys() && zovoView.cancelPress())
+        return true;
     if (key.getKeyCode() == juce::KeyPress::spaceKey && mods == juce::ModifierKeys())
     {
         togglePlay();
+        return true;
+    }
+
+    // A letter matches its key code in either case; Ctrl stands for the Mac's Cmd.
+    const auto letter = [&key] (char c) {
+        const int code = key.getKeyCode();
+        return code == c || (code <= 255 && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == (juce::juce_wchar) c);
+    };
+    const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
+    const juce::ModifierKeys shiftCommand (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    if (letter ('Z') && (mods == command || mods == shiftCommand))
+    {
+        undoOrRedo (mods == shiftCommand);
+        return true;
+    }
+    if (letter ('Y') && mods == command)
+    {
+        undoOrRedo (true);
         return true;
     }
     return false;

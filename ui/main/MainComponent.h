@@ -5,12 +5,15 @@
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "ui/notices/Hyperspace.h"
+#include "ui/main/Readouts.h"
 #include "ui/playback/Player.h"
+#include "ui/warp/Overview.h"
 #include "ui/warp/ZovoView.h"
 #include "writers/ClipSpec.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -100,6 +103,56 @@ public:
         by calling `quit`. */
     void quitAsking (std::function<void()> quit);
 
+    // Editing the open track's grid (message thread). Every change ends in commitGrid,
+    // which records one undo step and installs the grid through applyGrid.
+
+    /** Records before -> after as one undo step and installs `after`; an edit that changes
+        nothing that counts (beats, the 1, the meter, the set 1s) records and installs
+        nothing. */
+    void commitGrid (const Grid& before, const Grid& after);
+
+    /** Installs a grid everywhere it shows: the analysis, the player's copy (not for
+        speech), the warp view (keeping its view) and the overview, the readouts. Nothing
+        without an analysis. */
+    void applyGrid (const Grid& grid);
+
+    /** One step back, or forward for redo, saying so in the status line. Nothing at all
+        without a track or while a marker is pressed. */
+    void undoOrRedo (bool redo);
+
+    /** The warp view's marker callback: an update while dragging (the player follows at
+        once, no undo step), the drop (snap, settle, one undo step, status) or Escape (the
+        grid from before the drag, no step). */
+    void markerMoved (int index, double seconds, ZovoView::MovePhase phase, bool freely);
+
+    /** THE 1 EARLIER (-1) or LATER (+1). */
+    void shiftOne (int direction);
+
+    /** The marker menu of a beat at the mouse. */
+    void showMarkerMenu (int index);
+
+    /** Puts a marker back (-1: all of them). */
+    void putBack (int index);
+
+    /** Takes a set 1 out (-1: all of them). */
+    void takeOneOut (int index);
+
+    /** THE 1 IS HERE FROM NOW ON at a beat. */
+    void setOneHere (int index);
+
+    /** 4/4 <-> 3/4. */
+    void toggleMeter();
+
+    /** Chooses the warp-marker spacing for Live, remembers it ("markers") and says what it
+        gives for the open track. */
+    void setMarkerSpacing (MarkerSpacing spacing);
+
+    /** The ZOVO MARKERS FOR LIVE menu. */
+    void showMarkersMenu();
+
+    /** NEXT: seeks to the next spot to check and shows it. */
+    void showNextCheck();
+
     /** Called last by applyLanguage; the application sets it. */
     std::function<void()> onLanguageApplied;
 
@@ -113,6 +166,10 @@ public:
     const Analysis* installedAnalysis() const noexcept { return analysis.get(); }
     Player& getPlayer() noexcept { return player; }
     ZovoView& getView() noexcept { return zovoView; }
+    Overview& getOverview() noexcept { return overview; }
+    const juce::UndoManager& getUndoManager() const noexcept { return undoManager; }
+    MarkerSpacing getMarkerSpacing() const noexcept { return markerSpacing; }
+    const FlightData& getFlightData() const noexcept { return flightDataShown; }
     Hyperspace& getOverlay() noexcept { return hyperspace; }
     /** Whether an audio device opened. */
     bool hasAudioDevice() const;
@@ -127,7 +184,13 @@ private:
     void paintBay (juce::Graphics& g);
     void paintPlayingRings (juce::Graphics& g);
     void paintMusicLabel (juce::Graphics& g);
+    void paintFlightData (juce::Graphics& g);
+    void paintZovoDrive (juce::Graphics& g);
+    void paintLaunch (juce::Graphics& g);
     void repaintArea (juce::Rectangle<float> area);
+    bool editing() const;
+    double trackDuration() const;
+    void refreshReadouts();
 
     // Painted areas, set by resized.
     juce::Rectangle<float> flightDataArea, zovoDriveArea, launchArea, screenArea, headerArea, bayArea;
@@ -146,12 +209,16 @@ private:
     // The installed track (message thread).
     std::unique_ptr<Analysis> analysis;
     std::unique_ptr<WaveBands> bands;
+    // A reader of the installed track of its own, for snapping dropped markers: a drop
+    // never opens the file again (opening can decode a whole file).
+    std::unique_ptr<juce::AudioFormatReader> snapReader;
 
     // What the analysis worker publishes, guarded by analysisLock.
     std::unique_ptr<WaveBands> pendingBands;
     juce::CriticalSection analysisLock;
     std::unique_ptr<Analysis> pendingAnalysis;
     std::unique_ptr<juce::AudioFormatReader> pendingReader;
+    std::unique_ptr<juce::AudioFormatReader> pendingSnapReader;
     juce::String progressText;
 
     // Non-null while an analysis runs; only the hand-over and the destructor end it.
@@ -159,6 +226,7 @@ private:
     std::atomic<double> progressFraction { 0.0 };
 
     ZovoView zovoView;
+    Overview overview;
     Hyperspace hyperspace;
 
     juce::TextButton openButton { "OPEN" };
@@ -172,8 +240,18 @@ private:
 
     MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
 
+    // The grid history of the open track: JUCE's defaults keep the newest 3000 edits.
+    juce::UndoManager undoManager;
+    Grid gridBeforeDrag;
+    bool dragGridSaved = false;
+
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };
+    // 1 Live answers, -1 it does not, 0 not yet asked.
+    std::atomic<int> liveState { 0 };
+
+    // FLIGHT DATA as painted: computed when the grid, the spacing or the language changes.
+    FlightData flightDataShown;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -30,6 +30,7 @@ void MainComponent::resized()
     settingsButton.setBounds (l.settings);
     openButton.setBounds (l.open);
     zovoView.setBounds (l.view);
+    overview.setBounds (l.overview);
     hyperspace.setBounds (l.overlay);
 
     const bool installed = analysis != nullptr;
@@ -97,10 +98,13 @@ void MainComponent::timerCallback()
         view.repaint();
     }
 
+    overview.playhead = p;
+
     const bool playing = transport.isPlaying();
     if (playing)
         if (const auto range = followPlayhead (view.mapping.toDisplay (p), view.visibleStart, view.visibleEnd))
             view.setVisibleDisplayRange (range->first, range->second);
+    overview.repaint();
 
     const auto caption = playing ? tr ("PAUSE") : tr ("PLAY");
     if (playButton.getButtonText() != caption)

@@ -131,12 +131,13 @@ void MainComponent::openFile (const juce::File& file)
         // What was there before goes out of the lock, as everything slow does.
         std::unique_ptr<Analysis> oldAnalysis;
         std::unique_ptr<WaveBands> oldBands;
-        std::unique_ptr<juce::AudioFormatReader> oldReader;
+        std::unique_ptr<juce::AudioFormatReader> oldReader, oldSnapReader;
         {
             const juce::ScopedLock lock (analysisLock);
             oldAnalysis = std::exchange (pendingAnalysis, std::move (result.analysis));
             oldBands = std::exchange (pendingBands, std::move (result.bands));
             oldReader = std::exchange (pendingReader, std::move (result.reader));
+            oldSnapReader = std::exchange (pendingSnapReader, std::move (result.snapReader));
         }
         triggerAsyncUpdate();
     });
@@ -151,6 +152,7 @@ void MainComponent::handleAsyncUpdate()
         result.analysis = std::move (pendingAnalysis);
         result.bands = std::move (pendingBands);
         result.reader = std::move (pendingReader);
+        result.snapReader = std::move (pendingSnapReader);
     }
 
     if (analysisThread != nullptr)
@@ -178,6 +180,11 @@ void MainComponent::handOver (AnalysisResult result)
 
     analysis = std::move (result.analysis);
     bands = result.bands != nullptr ? std::move (result.bands) : std::make_unique<WaveBands>();
+    snapReader = std::move (result.snapReader);
+
+    // The history belongs to the track it edited.
+    undoManager.clearUndoHistory();
+    dragGridSaved = false;
 
     if (bands->lowPeaks.empty())
         bands->build (analysis->mono, analysis->sampleRate);
@@ -191,6 +198,8 @@ void MainComponent::handOver (AnalysisResult result)
 
     zovoView.setData (&player.grid, bands.get(), duration, false);
     zovoView.setVisible (true);
+    overview.bands = bands.get();
+    overview.setVisible (true);
     zovoView.mapping.blend = 0.0;
     zovoView.repaint();
     if (const auto range = firstView (player.grid))
@@ -207,6 +216,7 @@ void MainComponent::handOver (AnalysisResult result)
     warpedButton.setToggleState (! speech, juce::dontSendNotification);
     warpedButton.setEnabled (! speech);
 
+    refreshReadouts();
     showAnalysisStatus();
     resized();
     repaint();

@@ -122,8 +122,9 @@ void MainComponent::paint (juce::Graphics& g)
     paintEmptyScreen (g);
     paintBay (g);
     paintPlayingRings (g);
-    paintMusicLabel (g);
-    drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
+    paintFlightData (g);
+    paintZovoDrive (g);
+    paintLaunch (g);
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)

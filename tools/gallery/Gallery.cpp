@@ -10,6 +10,7 @@
 #include "app/space/OneButton.h"
 #include "DialogPictures.h"
 #include "MainWindowPictures.h"
+#include "WarpPictures.h"
 #include "WavePictures.h"
 
 #include <BinaryData.h>
@@ -333,9 +334,11 @@ juce::Image controls (int language, LookAndFeel& look)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    // "warp" renders only the warp view's pictures.
+    const bool warpOnly = argc == 3 && juce::String (argv[2]) == "warp";
+    if (argc != 2 && ! warpOnly)
     {
-        std::fprintf (stderr, "usage: tactora-gallery OUTDIR\n");
+        std::fprintf (stderr, "usage: tactora-gallery OUTDIR [warp]\n");
         return 2;
     }
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
@@ -347,6 +350,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
+    if (! warpOnly)
     {
         LookAndFeel look;
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
@@ -365,7 +369,9 @@ int main (int argc, char** argv)
             failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
-    failures += mainWindowPictures (dir);
+    if (! warpOnly)
+        failures += mainWindowPictures (dir);
+    failures += warpPictures (dir);
     config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());
     return failures == 0 ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "app/text/Translations.h"
 #include "ui/main/MarkerCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tc
@@ -130,7 +131,9 @@ void MainComponent::showNextCheck()
         return;
 
     player.seek (spot->seekTo);
-    const double at = player.position();
+    // The spot's own time, as the seek keeps it within the track: the transport's position
+    // may fall a sample short of it, just outside a view that starts there.
+    const double at = std::min (spot->seekTo, std::max (0.0, player.transport.getLengthInSeconds() - 0.01));
     if (std::abs (at - zovoView.playhead) > 1e-4)
     {
         zovoView.playhead = at;

@@ -7,7 +7,6 @@
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
 #include "app/text/Translations.h"
-#include "ui/main/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
 #include <algorithm>

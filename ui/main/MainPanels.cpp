@@ -28,24 +28,26 @@ juce::Rectangle<float> inner (juce::Rectangle<float> panel)
              std::max (panel.getHeight() - 40.0f, 0.0f) };
 }
 
-/** A readout's value in its area: whole when it fits, squeezed to 80 % when that is
-    enough, else the short form (smaller still when it must be). */
+/** A readout's value in its area: whole when it fits, else squeezed to at most 80 %, else
+    its short form (smaller still when it must be), else cut with an ellipsis. */
 void drawValue (juce::Graphics& g, const Readout& row, juce::Rectangle<float> area)
 {
     const auto big = space::font (16.0f);
     const float vw = area.getWidth(), width = space::textWidth (big, row.value);
     g.setColour (row.colour);
     g.setFont (big);
-    if (row.shortForm.isEmpty() || width <= vw)
-        g.drawText (row.value, area, juce::Justification::centredLeft, true);
+    if (width <= vw)
+        g.drawText (row.value, area, juce::Justification::centredLeft, false);
     else if (vw >= 0.8f * width)
         g.drawFittedText (row.value, area.toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
-    else
+    else if (row.shortForm.isNotEmpty())
     {
         if (vw < 0.8f * space::textWidth (big, row.shortForm))
             g.setFont (space::font (13.0f));
         g.drawFittedText (row.shortForm, area.toNearestInt(), juce::Justification::centredLeft, 1, 0.75f);
     }
+    else
+        g.drawText (row.value, area, juce::Justification::centredLeft, true);
 }
 } // namespace
 

@@ -341,8 +341,11 @@ std::optional<StatusLine> spacingStatus (const Grid& grid, MarkerSpacing spacing
                                      : tr ("Every 8 bars: %1 warp markers, every beat in between still on Live's grid.", count),
                             colours::green };
 
-    // Ties go to even, as the default floating-point rounding does: 12.5 ms reads 12.
-    const auto ms = juce::String ((long long) std::max (1.0, std::nearbyint (1000.0 * slack)));
+    // Ties go to even, as the default floating-point rounding does: 12.5 ms reads 12. The
+    // slack comes from differences of times, so noise far below a nanosecond is rounded
+    // away first, or 12.5 ms measured as 12.500000000000178 would read 13.
+    const double milliseconds = std::round (1000.0 * slack * 1e6) / 1e6;
+    const auto ms = juce::String ((long long) std::max (1.0, std::nearbyint (milliseconds)));
     return StatusLine { everyBar ? tr ("Every bar: %1 warp markers. In between, most beats sit within %2 ms of Live's grid.", count, ms)
                                  : tr ("Every 8 bars: %1 warp markers. In between, most beats sit within %2 ms of Live's grid.",
                                        count, ms),

@@ -134,6 +134,9 @@ void ZovoView::paint (juce::Graphics& g)
 
     if (grid != nullptr)
     {
+        // A tag near the right end stops at the plot instead of running over the frame.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (juce::Rectangle<float> (plotLeft, 0.0f, plotWidth(), h).getSmallestIntegerContainer());
         const auto font = space::font (11.0f);
         const auto text = tr ("CHECK");
         for (const auto& check : grid->checks)

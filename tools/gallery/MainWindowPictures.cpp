@@ -24,7 +24,8 @@ using tc::gallery::savePicture;
 
 const char* const languageCodes[] = { "en", "es", "zh", "ja" };
 
-/** A speech as the analysis would give it: the voice's own samples, a speech grid. */
+} // namespace
+
 tc::AnalysisResult speechResult (const juce::File& file)
 {
     tc::Grid grid;
@@ -35,7 +36,6 @@ tc::AnalysisResult speechResult (const juce::File& file)
         grid.beats.push_back (t);
     return tc::test::resultFor (file, grid);
 }
-} // namespace
 
 int mainWindowPictures (const juce::File& dir)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/AnalysisJob.h"
+
 #include <juce_core/juce_core.h>
 
 /** Renders the main window empty, analysing, with a full track and with a speech, at the
@@ -7,3 +9,7 @@
     (main-STATE-WxH-LANG.png). Needs the message loop and a settings store of its own
     (XDG_CONFIG_HOME set before anything reads the settings). Returns the failures. */
 int mainWindowPictures (const juce::File& dir);
+
+/** A speech as the analysis would give it: the voice's own samples, a speech grid whose
+    first word is at 1.1 s. */
+tc::AnalysisResult speechResult (const juce::File& file);

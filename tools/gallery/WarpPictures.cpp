@@ -1,5 +1,6 @@
 #include "WarpPictures.h"
 
+#include "MainWindowPictures.h"
 #include "Snapshot.h"
 #include "support/TrackResults.h"
 
@@ -91,12 +92,6 @@ int warpPictures (const juce::File& dir)
     vocalGrid.kind = tc::Grid::vocal;
     vocalGrid.beats = tc::synthetic::steadyBeats (124.0, 185, 0.25);
     vocalGrid.tempo = 124.0;
-    tc::Grid speechGrid;
-    speechGrid.kind = tc::Grid::speech;
-    speechGrid.firstWord = 1.1;
-    speechGrid.tempo = 96.0;
-    for (double t = 0.4; t < 30.0; t += 0.625)
-        speechGrid.beats.push_back (t);
 
     int failures = 0;
     const juce::Point<int> sizes[] = { { 980, 640 }, { 2600, 1600 } };
@@ -168,7 +163,7 @@ int warpPictures (const juce::File& dir)
             pumpFor (100);
             picture (main, "vocal");
 
-            main.handOver (tc::test::resultFor (speechFile, speechGrid));
+            main.handOver (speechResult (speechFile));
             main.getPlayer().transport.setPosition (6.0);
             pumpFor (100);
             picture (main, "speech");

@@ -2,6 +2,7 @@
 
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"
+#include "support/Grids.h"
 #include "ui/warp/BeatEdit.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,10 @@ using tc::Grid;
 namespace commands = tc::commands;
 namespace colours = tc::space::colours;
 
+/** Beats 0.5 s apart from 1 s (or at another tempo and start), the 1 at `one`. */
 Grid steady (int count, int one = 0, double bpm = 120.0, double first = 1.0)
 {
-    Grid g;
-    for (int i = 0; i < count; ++i)
-        g.beats.push_back (first + i * 60.0 / bpm);
-    g.tempo = bpm;
-    g.one = one;
-    return g;
+    return tc::test::steadyGrid (bpm, count, first, one);
 }
 
 struct MarkerCommands : ::testing::Test
@@ -188,23 +185,23 @@ TEST_F (MarkerCommands, ToggleMeter)
         kept.otherRatio = 3.0;
         kept.oneShare = 0.9;
         kept.oneRatio = 4.0;
+        const auto expectMeter = [] (const std::optional<commands::Decision>& d, int meter, int one, double share,
+                                     double ratio, const char* status) {
+            ASSERT_TRUE (d);
+            EXPECT_EQ (d->after.beatsPerBar, meter);
+            EXPECT_EQ (d->after.one, one);
+            EXPECT_EQ (d->after.oneShare, share);
+            EXPECT_EQ (d->after.oneRatio, ratio);
+            EXPECT_EQ (d->status.text, status);
+        };
         const auto to3 = commands::toggleMeter (kept, downbeats);
-        ASSERT_TRUE (to3);
-        EXPECT_EQ (to3->after.beatsPerBar, 3);
-        EXPECT_EQ (to3->after.one, 2);
-        EXPECT_EQ (to3->after.oneShare, 0.8);
-        EXPECT_EQ (to3->after.oneRatio, 3.0);
-        EXPECT_EQ (to3->status.text, "Bars of 3 (3/4): the first 1 at 2.00 s. Press PLAY and listen to the high click. Ctrl+Z undoes it.");
-
+        expectMeter (to3, 3, 2, 0.8, 3.0,
+                     "Bars of 3 (3/4): the first 1 at 2.00 s. Press PLAY and listen to the high click. Ctrl+Z undoes it.");
         const auto back = commands::toggleMeter (to3->after, downbeats);
-        ASSERT_TRUE (back);
-        EXPECT_EQ (back->after.beatsPerBar, 4);
-        EXPECT_EQ (back->after.one, 0);
-        EXPECT_EQ (back->after.oneShare, 0.9);
-        EXPECT_EQ (back->after.oneRatio, 4.0);
+        expectMeter (back, 4, 0, 0.9, 4.0,
+                     "Bars of 4 (4/4): the first 1 at 1.00 s. Press PLAY and listen to the high click. Ctrl+Z undoes it.");
         EXPECT_EQ (back->after.otherOne, 2);
         EXPECT_EQ (back->after.otherShare, 0.8);
-        EXPECT_EQ (back->status.text, "Bars of 4 (4/4): the first 1 at 1.00 s. Press PLAY and listen to the high click. Ctrl+Z undoes it.");
     }
     {
         // The 1 at index 3 and otherOne 3, no 3/4 position: the 1 becomes 3 mod 3 = 0, with

@@ -1,6 +1,7 @@
 #include "ui/warp/ViewRules.h"
 
 #include "app/text/Translations.h"
+#include "support/Grids.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@ namespace view = tc::view;
 
 Grid steady (double bpm, int count, double first, int one = 0)
 {
-    Grid g;
-    for (int i = 0; i < count; ++i)
-        g.beats.push_back (first + i * 60.0 / bpm);
-    g.tempo = bpm;
-    g.one = one;
-    return g;
+    return tc::test::steadyGrid (bpm, count, first, one);
 }
 
 struct English : ::testing::Test

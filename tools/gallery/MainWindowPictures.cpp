@@ -23,7 +23,6 @@ using tc::gallery::pumpUntil;
 using tc::gallery::savePicture;
 
 const char* const languageCodes[] = { "en", "es", "zh", "ja" };
-
 } // namespace
 
 tc::AnalysisResult speechResult (const juce::File& file)

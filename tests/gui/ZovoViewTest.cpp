@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -283,6 +284,63 @@ TEST_F (Handles, PaintsAtAnySize)
             view.paint (g);
         }
     mouse.release (at (6) + juce::Point<float> (12.0f, 0.0f));
+}
+
+// The view keeps what it drew while only the playhead moves; whatever else changes, even
+// in place, it draws as a fresh view would.
+TEST_F (Handles, KeptDrawingFollowsEveryChange)
+{
+    beatsApart (40.0);
+    const auto picture = [] (tc::ZovoView& v) {
+        juce::Image image (juce::Image::ARGB, v.getWidth(), v.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        v.paint (g);
+        return image;
+    };
+    const auto differs = [] (const juce::Image& a, const juce::Image& b) {
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                    return true;
+        return false;
+    };
+    const auto sameAsFresh = [&] {
+        tc::ZovoView fresh;
+        fresh.setSize (view.getWidth(), view.getHeight());
+        fresh.onMarkerMoved = view.onMarkerMoved;
+        fresh.setData (view.mapping.grid, view.bands, view.mapping.duration, false);
+        fresh.mapping = view.mapping;
+        fresh.visibleStart = view.visibleStart;
+        fresh.visibleEnd = view.visibleEnd;
+        fresh.playhead = view.playhead;
+        fresh.hoverIndex = view.hoverIndex;
+        return ! differs (picture (view), picture (fresh));
+    };
+
+    const auto first = picture (view);
+    view.playhead = 3.0;
+    EXPECT_TRUE (differs (picture (view), first)); // the playhead moved over the kept drawing
+    EXPECT_TRUE (sameAsFresh());
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        { "a beat moved in place", [&] { grid.beats[5] += 0.1; } },
+        { "a spot to check", [&] { grid.checks.push_back ({ 2.0, 3.0, 1, false }); } },
+        { "a set 1", [&] { grid.setOnes = { 9 }; } },
+        { "the morph", [&] { view.mapping.blend = 0.4; } },
+        { "the range", [&] { view.setVisibleDisplayRange (1.0, 11.0); } },
+        { "the hover", [&] { view.hoverIndex = 8; } },
+        { "the size", [&] { view.setSize (700, 260); } },
+    };
+    for (const auto& c : changes)
+    {
+        c.change();
+        EXPECT_TRUE (sameAsFresh()) << c.what;
+    }
 }
 
 } // namespace

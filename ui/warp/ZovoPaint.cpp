@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 
 namespace tc
 {
@@ -60,7 +63,64 @@ void paintPlayhead (juce::Graphics& g, float x, float bottom)
 }
 } // namespace
 
+std::vector<double> ZovoView::layerKey (float scale) const
+{
+    // The grid is the player's copy, which edits change in place: its content counts.
+    size_t h = 0;
+    const auto mix = [&h] (const void* data, size_t bytes) {
+        h ^= std::hash<std::string_view> {}(std::string_view ((const char*) data, bytes)) + 0x9e3779b97f4a7c15ull + (h << 6)
+           + (h >> 2);
+    };
+    if (const auto* grid = mapping.grid)
+    {
+        mix (grid->beats.data(), grid->beats.size() * sizeof (double));
+        mix (grid->analysedBeats.data(), grid->analysedBeats.size() * sizeof (double));
+        mix (grid->setOnes.data(), grid->setOnes.size() * sizeof (int));
+        mix (grid->checks.data(), grid->checks.size() * sizeof (Grid::Check));
+        const double scalars[] = { (double) grid->kind, (double) grid->one, (double) grid->beatsPerBar, grid->tempo };
+        mix (scalars, sizeof (scalars));
+    }
+    return { (double) getWidth(), (double) getHeight(), scale, visibleStart, visibleEnd, mapping.blend, mapping.duration,
+             mapping.frozen ? 1.0 : 0.0, mapping.frozenOneTime, mapping.frozenSecondsPerBeat,
+             (double) (std::uintptr_t) mapping.grid, (double) (std::uintptr_t) bands, layer.handedOver, (double) (h >> 32),
+             (double) (h & 0xFFFFFFFFu), (double) hoverIndex, (double) dragIndex, dragMoved ? 1.0 : 0.0, analysedTime,
+             oneTime, secondsPerBeat, earlierButton.isVisible() ? 1.0 : 0.0, laterButton.isVisible() ? 1.0 : 0.0,
+             (double) wave::chosenStyle.load() };
+}
+
 void ZovoView::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    auto key = layerKey (scale);
+    const auto checkText = tr ("CHECK");
+    if (layer.image.isNull() || key != layer.key || checkText != layer.checkText)
+    {
+        layer.image = juce::Image (juce::Image::ARGB, std::max ((int) std::ceil (w * scale), 1),
+                                   std::max ((int) std::ceil (h * scale), 1), true);
+        juce::Graphics lg (layer.image);
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        paintLayer (lg);
+        layer.key = std::move (key);
+        layer.checkText = checkText;
+    }
+    if (scale == 1.0f)
+        g.drawImageAt (layer.image, 0, 0);
+    else
+        g.drawImage (layer.image, { 0.0f, 0.0f, w, h });
+
+    if (bands == nullptr || bands->lowPeaks.empty())
+        return;
+    const auto rows = view::rowsFor (h);
+    if (usable (mapping.grid))
+        paintText (g, rows.waveBottom());
+
+    const float x = xOf (mapping.toDisplay (playhead));
+    if (x >= plotLeft && x <= plotLeft + plotWidth())
+        paintPlayhead (g, x, rows.waveBottom());
+}
+
+void ZovoView::paintLayer (juce::Graphics& g) const
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float plotRight = plotLeft + plotWidth();
@@ -114,7 +174,6 @@ void ZovoView::paint (juce::Graphics& g)
 
     if (usable (grid))
     {
-        paintText (g, rows.waveBottom());
         paintBeats (g, rows.stripBottom, rows.waveBottom());
 
         // Where the analysis had the marker being dragged.
@@ -152,10 +211,6 @@ void ZovoView::paint (juce::Graphics& g)
             g.drawText (text, tag, juce::Justification::centred, false);
         }
     }
-
-    const float x = xOf (display (playhead));
-    if (x >= plotLeft && x <= plotRight)
-        paintPlayhead (g, x, rows.waveBottom());
 }
 
 void ZovoView::paintText (juce::Graphics& g, float waveBottom) const

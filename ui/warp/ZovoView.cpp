@@ -65,6 +65,7 @@ void ZovoView::setData (const Grid* grid, const WaveBands* newBands, double dura
     mapping.grid = grid;
     mapping.duration = duration;
     bands = newBands;
+    layer.handedOver += 1.0;
 
     if (usable (grid))
     {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tc
 {
@@ -134,9 +135,22 @@ private:
     std::optional<float> earlierRight() const;
     std::optional<float> laterLeft() const;
 
+    void paintLayer (juce::Graphics&) const;
+    std::vector<double> layerKey (float scale) const;
     void paintText (juce::Graphics&, float waveBottom) const;
     void paintBeats (juce::Graphics&, float stripBottom, float waveBottom) const;
     void paintRedBars (juce::Graphics&, float waveTop, float waveBottom) const;
+
+    // Everything drawn but the text row and the playhead, kept while nothing it is drawn
+    // from changes: while playing, only the playhead and the readout move.
+    struct Layer
+    {
+        juce::Image image;
+        std::vector<double> key;
+        juce::String checkText;
+        double handedOver = 0; // counts setData: new bands may reuse freed ones' address
+    };
+    Layer layer;
 
     JUCE_DECLARE_NON_COPYABLE (ZovoView)
 };

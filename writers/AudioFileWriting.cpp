@@ -1,6 +1,7 @@
 #include "writers/AudioFileWriting.h"
 
 #include "analysis/audio/AudioFormats.h"
+#include "platform/RunningProcess.h"
 #include "writers/ExportNaming.h"
 
 #include <filesystem>
@@ -8,13 +9,66 @@
 
 namespace tc::writers::detail
 {
+namespace
+{
+constexpr int pidDigits = 8;
+constexpr int tagDigits = 16;
+
+juce::String hex (uint64_t value, int digits)
+{
+    return juce::String::toHexString ((juce::int64) value).paddedLeft ('0', digits);
+}
+
+bool isHex (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789abcdef");
+}
+
+/** What every temporary for this target and extension starts with: "." and the (fitted)
+    target name, then "~". */
+juce::String temporaryPrefix (const juce::File& target, const juce::String& ext)
+{
+    const auto suffix = "~" + juce::String::repeatedString ("0", pidDigits) + "-"
+                        + juce::String::repeatedString ("0", tagDigits) + ext;
+    const auto fitted = fittedFileName ("." + target.getFileNameWithoutExtension(), suffix);
+    return fitted.dropLastCharacters (suffix.length()) + "~";
+}
+
+// A killed run can't delete its temporary; the next one to the same target does, once the
+// process named in it is gone.
+void removeLeftovers (const juce::File& target, const juce::String& prefix, const juce::String& ext)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*",
+                                                            juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (! name.startsWith (prefix) || ! name.endsWith (ext))
+            continue;
+        const auto rest = name.substring (prefix.length()).dropLastCharacters (ext.length());
+        const auto pid = rest.upToFirstOccurrenceOf ("-", false, false);
+        const auto tag = rest.fromFirstOccurrenceOf ("-", false, false);
+        if (pid.length() == pidDigits && tag.length() == tagDigits && isHex (pid) && isHex (tag)
+            && ! platform::processRunning ((int) pid.getHexValue64()))
+            entry.getFile().deleteFile();
+    }
+}
+} // namespace
+
+bool replaceable (const juce::File& target)
+{
+    std::error_code ec;
+    const auto type = std::filesystem::status (target.getFullPathName().toStdString(), ec).type();
+    return type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular;
+}
 
 TempBeside::TempBeside (const juce::File& t, const juce::String& extension) : target (t)
 {
     std::random_device random;
-    const auto tag = juce::String::toHexString ((juce::int64) (((uint64_t) random() << 32) | random()));
     const auto ext = extension.isNotEmpty() ? extension : target.getFileExtension();
-    file = target.getSiblingFile (fittedFileName ("." + target.getFileNameWithoutExtension(), "~" + tag + ext));
+    const auto prefix = temporaryPrefix (target, ext);
+    removeLeftovers (target, prefix, ext);
+    const auto tag = hex (((uint64_t) random() << 32) | random(), tagDigits);
+    file = target.getSiblingFile (prefix + hex ((uint64_t) platform::currentProcessId(), pidDigits) + "-" + tag + ext);
 }
 
 TempBeside::~TempBeside()
@@ -25,6 +79,8 @@ TempBeside::~TempBeside()
 
 bool TempBeside::replaceTarget()
 {
+    if (! replaceable (target))
+        return false;
     std::error_code ec;
     std::filesystem::rename (file.getFullPathName().toStdString(), target.getFullPathName().toStdString(), ec);
     if (ec)

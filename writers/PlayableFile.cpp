@@ -135,7 +135,9 @@ juce::File playableFile (const Analysis& analysis, const juce::File& folder, juc
     {
         const auto candidate = folder.getChildFile (fittedFileName (stem, n == 1 ? juce::String (".wav")
                                                                                : " (" + juce::String (n) + ").wav"));
-        if (! candidate.existsAsFile())
+        // A name taken by anything, a folder or a FIFO too, is passed over: only a copy of
+        // ours is reused, and nothing is replaced.
+        if (! candidate.exists())
             target = candidate;
         else if (reusable (candidate, *source, tag))
             return candidate;

@@ -1,8 +1,12 @@
 #include "analysis/audio/AudioFormats.h"
 
+#include "analysis/audio/DecodedLength.h"
+#include "analysis/audio/HeaderCheck.h"
 #include "analysis/audio/OpusAudioFormat.h"
 
 #include <cmath>
+#include <filesystem>
+#include <type_traits>
 
 namespace tc
 {
@@ -15,34 +19,121 @@ constexpr double maxSampleRate = 768000.0;
 // No codec we read packs more samples into a byte than this (a silent FLAC with the
 // largest blocks comes to a few thousand); a header that claims more is lying.
 constexpr juce::int64 maxSamplesPerByte = 16384;
+// JUCE's MP3 reader estimates lengths without a VBR header; only a shortfall beyond this
+// (in seconds) says the file ended early.
+constexpr double mp3Slack = 1.0;
+// It also counts every frame as 1152 samples, where MPEG-2 and 2.5 frames (rates below
+// 32 kHz) hold 576.
+constexpr double lowestMpeg1Rate = 32000.0;
 
-// Readers take channel counts and lengths from the file's header, and callers allocate
-// by them; the registry checks them once for every format.
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ec);
+}
+
+// Readers take channel counts, sample formats and lengths from the file's header, and
+// callers allocate by them; the registry checks them once for every format. The
+// uncompressed formats' headers are checked before JUCE parses them, and a compressed
+// file's length is counted by decoding it.
 template <class Format>
 class Checked final : public Format
 {
 public:
     using Format::Format;
 
+    // A FIFO or a device would block the open or never end; only regular files are read.
+    bool canHandleFile (const juce::File& file) override
+    {
+        return Format::canHandleFile (file) && isRegularFile (file);
+    }
+
     juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
     {
-        const auto bytes = in != nullptr ? in->getTotalLength() : -1;
+        if (in == nullptr)
+            return nullptr;
+
+        if (! headerSafe (*in))
+        {
+            if (deleteStreamIfOpeningFails)
+                delete in;
+            return nullptr;
+        }
+
+        const auto start = in->getPosition();
+        const auto bytes = in->getTotalLength();
         std::unique_ptr<juce::AudioFormatReader> r (Format::createReaderFor (in, deleteStreamIfOpeningFails));
 
         if (r == nullptr)
             return nullptr;
 
-        if (const auto length = trustedLength ((juce::int64) r->numChannels, r->sampleRate, (int) r->bitsPerSample,
-                                               r->lengthInSamples, bytes, this->isCompressed()))
-        {
-            r->lengthInSamples = *length;
-            return r.release();
-        }
+        if (sampleFormatOk (*r))
+            if (const auto length = trustedLength ((juce::int64) r->numChannels, r->sampleRate, (int) r->bitsPerSample,
+                                                   r->lengthInSamples, bytes, this->isCompressed()))
+                if (decodesTo (*r, start, *length))
+                    return r.release();
 
         if (! deleteStreamIfOpeningFails)
             r->input = nullptr;
 
         return nullptr;
+    }
+
+private:
+    static bool headerSafe (juce::InputStream& in)
+    {
+        if constexpr (std::is_same_v<Format, juce::WavAudioFormat>)
+            return wavHeaderSafe (in);
+        else if constexpr (std::is_same_v<Format, juce::AiffAudioFormat>)
+            return aiffHeaderSafe (in);
+        else
+            return true;
+    }
+
+    static bool sampleFormatOk (const juce::AudioFormatReader& r)
+    {
+        if constexpr (std::is_same_v<Format, juce::WavAudioFormat> || std::is_same_v<Format, juce::AiffAudioFormat>)
+            return sampleFormatSupported ((int) r.bitsPerSample, r.usesFloatingPointData);
+        else
+            return true;
+    }
+
+    /** Sets the reader's length to what its file decodes to, given the length the header
+        claimed (already checked); false when nothing decodes. */
+    static bool decodesTo (juce::AudioFormatReader& r, juce::int64 start, juce::int64 claimed)
+    {
+        const auto limit = (juce::int64) (longestFileSeconds * r.sampleRate);
+        std::optional<Decoded> decoded;
+        double slack = 0.0;
+
+        if constexpr (std::is_same_v<Format, juce::FlacAudioFormat>)
+            decoded = decodedFlac (*r.input, start, limit);
+        else if constexpr (std::is_same_v<Format, juce::OggVorbisAudioFormat>)
+            decoded = decodedVorbis (*r.input, start, limit);
+        else if constexpr (std::is_same_v<Format, juce::MP3AudioFormat>)
+        {
+            decoded = decodedThrough (r, claimed, 576);
+            slack = mp3Slack * r.sampleRate + (r.sampleRate < lowestMpeg1Rate ? (double) claimed / 2.0 : 0.0);
+        }
+        else
+        {
+            r.lengthInSamples = claimed;
+            return true;
+        }
+
+        if (! decoded || (decoded->length <= 0 && claimed > 0))
+            return false;
+
+        // JUCE's MP3 reader has no length of its own beyond its estimate.
+        if constexpr (std::is_same_v<Format, juce::MP3AudioFormat>)
+            if (! decoded->brokeOff)
+                decoded->length = claimed;
+
+        const auto header = decoded->header >= 0 ? decoded->header : claimed;
+        if (decoded->length + (juce::int64) slack < header || (decoded->brokeOff && slack == 0.0))
+            r.metadataValues.set (endedEarlyKey, "1");
+        r.lengthInSamples = decoded->length;
+        return true;
     }
 };
 } // namespace

@@ -1,5 +1,7 @@
 #include "analysis/audio/SystemAudioFormat.h"
 
+#include "analysis/audio/DecodedLength.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -57,7 +59,6 @@ constexpr Container containers[] = {
 constexpr int maxChannels = 64;
 constexpr int maxSampleRate = 768000;
 constexpr int maxFrameValues = 1 << 22;          // channels x samples of one decoded frame
-constexpr double maxSeconds = 24.0 * 60.0 * 60.0; // a longer stream is taken as corrupt
 constexpr int maxPacketsWithoutAudio = 1 << 16;
 constexpr int ioBufferSize = 1 << 16;
 // Seeking by timestamp starts this far before the target so lossy decoders settle.
@@ -298,6 +299,18 @@ public:
 
     AVRational timeBase() const { return format->streams[stream]->time_base; }
 
+    /** The container's own idea of the stream's length in seconds; 0 when it has none
+        or only guessed it from the bit rate. */
+    double statedSeconds() const
+    {
+        if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+            return 0.0;
+        const auto* st = format->streams[stream];
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            return (double) st->duration * av_q2d (st->time_base);
+        return format->duration != AV_NOPTS_VALUE && format->duration > 0 ? (double) format->duration / AV_TIME_BASE : 0.0;
+    }
+
     AVFrame* frame = nullptr;
 
 private:
@@ -349,7 +362,8 @@ public:
 
 private:
     // The container's duration is an estimate for many formats, so the length is what
-    // the decoder really produces. The same pass tells whether timestamps match sample
+    // the decoder really produces: up to the first error in a damaged or cut file, which
+    // then counts as ended early. The same pass tells whether timestamps match sample
     // positions exactly, which decides whether seeking may trust them.
     bool countFrames()
     {
@@ -361,6 +375,7 @@ private:
         juce::int64 total = 0;
         juce::int64 limit = 0;
         int64_t firstPts = AV_NOPTS_VALUE;
+        bool brokeOff = false;
         timestampsExact = true;
 
         for (;;)
@@ -371,7 +386,10 @@ private:
                 break;
 
             if (step == Decoder::Step::error)
-                return false;
+            {
+                brokeOff = true;
+                break;
+            }
 
             const auto* f = d.frame;
 
@@ -384,12 +402,15 @@ private:
 
                 numChannels = (unsigned int) channels;
                 sampleRate = f->sample_rate;
-                limit = (juce::int64) (maxSeconds * f->sample_rate);
+                limit = (juce::int64) (detail::longestFileSeconds * f->sample_rate);
                 firstPts = f->best_effort_timestamp;
             }
 
             if (! frameFits (*f))
-                return false;
+            {
+                brokeOff = true;
+                break;
+            }
 
             if (firstPts == AV_NOPTS_VALUE || f->best_effort_timestamp == AV_NOPTS_VALUE
                 || positionOf (f->best_effort_timestamp - firstPts, d.timeBase()) != total)
@@ -403,6 +424,10 @@ private:
 
         if (total == 0)
             return false;
+
+        // A stated length is an estimate: only a shortfall of a second or more counts.
+        if (brokeOff || (double) total + sampleRate < d.statedSeconds() * sampleRate)
+            metadataValues.set (detail::endedEarlyKey, "1");
 
         firstTimestamp = firstPts;
         bitsPerSample = 32;

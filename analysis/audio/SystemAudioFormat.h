@@ -17,9 +17,11 @@ namespace tc
 
     Readers deliver floating-point data at the file's own rate with an exact length
     (counted by decoding the whole stream once when the reader is made, so creating a
-    reader costs one decode pass) and seek to any sample. Only the audio demuxers the
+    reader costs one decode pass) and seek to any sample. A cut or damaged file's length
+    ends at its first decoding error, and its metadata then carries
+    detail::endedEarlyKey. Only the audio demuxers the
     extension table names are ever used, and a file can never make the decoder open
-    another file or address. Corrupt or truncated input gives no reader, or a read that
+    another file or address. Corrupt input gives no reader, or a read that
     returns false; never a crash or a hang. Each reader owns its decoder: readers may be
     created and used on different threads at once, one reader by one thread at a time. */
 class SystemAudioFormat : public ReadOnlyAudioFormat

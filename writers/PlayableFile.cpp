@@ -113,8 +113,14 @@ bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const j
 juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error)
 {
     const auto& file = analysis.file;
+    // Live gets the track itself, which must be there: a missing file is no success.
     if (! analysis.needsWav)
-        return file;
+    {
+        if (detail::isRegularFile (file))
+            return file;
+        error = tr ("Can't read %1", file.getFileName());
+        return {};
+    }
 
     folder.createDirectory();
 

@@ -26,12 +26,6 @@ constexpr double mp3Slack = 1.0;
 // 32 kHz) hold 576.
 constexpr double lowestMpeg1Rate = 32000.0;
 
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ec);
-}
-
 // Readers take channel counts, sample formats and lengths from the file's header, and
 // callers allocate by them; the registry checks them once for every format. The
 // uncompressed formats' headers are checked before JUCE parses them, and a compressed
@@ -42,7 +36,6 @@ class Checked final : public Format
 public:
     using Format::Format;
 
-    // A FIFO or a device would block the open or never end; only regular files are read.
     bool canHandleFile (const juce::File& file) override
     {
         return Format::canHandleFile (file) && isRegularFile (file);
@@ -137,6 +130,12 @@ private:
     }
 };
 } // namespace
+
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ec);
+}
 
 std::optional<juce::int64> trustedLength (juce::int64 numChannels, double sampleRate, int bitsPerSample,
                                           juce::int64 lengthInSamples, juce::int64 streamBytes, bool compressed)

@@ -4,9 +4,11 @@
 // runs at the first non-speech grid's tempo (124 BPM when all are speech) and keeps each
 // clip's own meter.
 #include "AnalysisJson.h"
+#include "Arguments.h"
 #include "Command.h"
 #include "Json.h"
 
+#include "writers/GridCheck.h"
 #include "writers/LiveSetWriter.h"
 #include "writers/MainClip.h"
 
@@ -71,14 +73,17 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
     if (out.empty() || inputs.empty())
         return fail (std::string ("usage: liveset ") + usage);
 
+    // Arguments swapped by mistake must not overwrite an analysis or a track.
+    const auto file = tc::harness::fileArgument (out);
     std::vector<tc::Analysis> analyses;
     for (const auto& input : inputs)
     {
-        std::vector<tc::Analysis> read;
+        const auto json = tc::harness::fileArgument (input);
+        if (tc::harness::sameFile (file, json))
+            return fail ("the set would replace its input " + input);
         std::string error;
-        if (! tc::harness::analysesFromFile (juce::File (juce::String::fromUTF8 (input.c_str())), read, error))
-            return fail (input + ": " + error);
-        analyses.insert (analyses.end(), read.begin(), read.end());
+        if (! tc::harness::analysesFromFile (json, analyses, error))
+            return fail (error);
     }
 
     double tempo = 0.0;
@@ -89,6 +94,10 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
             return fail (name + ": the analysis failed: " + analysis.error.toStdString());
         if (analysis.grid.beats.size() < 2)
             return fail (name + ": the grid has fewer than two beats");
+        if (const auto problem = tc::gridProblem (analysis); problem.isNotEmpty())
+            return fail (name + ": the grid can't be used: " + problem.toStdString());
+        if (tc::harness::sameFile (file, analysis.file))
+            return fail ("the set would replace its track " + name);
         if (tempo <= 0.0 && analysis.grid.kind != tc::Grid::speech)
             tempo = analysis.grid.tempo;
     }
@@ -99,7 +108,6 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
     for (const auto& analysis : analyses)
         clips.push_back (tc::mainClip (analysis, analysis.file, 4, spacing, tempo));
 
-    const auto file = juce::File (juce::String::fromUTF8 (out.c_str()));
     const auto result = tc::writeLiveSet (file, clips, tempo, gap, 0);
     if (result.failed())
         return fail (result.getErrorMessage().toStdString());

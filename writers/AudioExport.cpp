@@ -79,8 +79,6 @@ struct Render
         const double T = grid.tempo;
         if (analysis.error.isNotEmpty() || grid.beats.size() < 2 || grid.kind == Grid::speech || ! (T > 0.0))
             return juce::Result::fail (tr ("A speech has no beat grid, so it can't be exported at a tempo."));
-        if (gridProblem (analysis).isNotEmpty())
-            return damagedGrid();
         if (! (bpm >= 0.5 * T - 1e-6 && bpm <= 2.0 * T + 1e-6))
             return juce::Result::fail (tr ("Choose a tempo between %1 and %2 BPM.", tempoText (0.5 * T), tempoText (2.0 * T)));
         if (! tc::writers::detail::replaceable (out))
@@ -98,6 +96,8 @@ struct Render
         startBeat = includeIntro ? -(double) introBars (analysis, m) * m : 0.0;
 
         const double duration = (double) source->lengthInSamples / sr;
+        if (gridProblem (grid, duration).isNotEmpty())
+            return damagedGrid();
         const double endBeat = grid.beatAtTime (duration);
         const double frames = std::ceil ((endBeat - startBeat) / k);
         if (! (frames > 0.0))

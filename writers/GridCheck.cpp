@@ -5,14 +5,12 @@
 namespace tc
 {
 
-juce::String gridProblem (const Analysis& analysis)
+juce::String gridProblem (const Grid& grid, double duration)
 {
     using namespace writers::detail;
-    const auto& grid = analysis.grid;
-    if (! (std::isfinite (analysis.sampleRate) && analysis.sampleRate > 0.0) || analysis.lengthInSamples <= 0)
-        return "the file's sample rate or length is missing";
+    if (! std::isfinite (duration) || duration < 0.0)
+        return "the file's length is unknown";
 
-    const double duration = (double) analysis.lengthInSamples / analysis.sampleRate;
     const auto& beats = grid.beats;
     for (size_t i = 0; i < beats.size(); ++i)
     {

@@ -18,12 +18,12 @@ constexpr double lowestTempo = 20.0;
 constexpr double highestTempo = 999.0;
 } // namespace writers::detail
 
-/** Why an analysis's grid can't be turned into warp markers or an export, in English (for
-    logs and the test harness); empty when it can. It needs the file's rate and length,
-    beats that are finite, strictly rising and inside the file, the 1 at one of them, a
-    meter of 3 or 4, set 1s at beat indices, a finite first word and, unless it is speech,
-    a tempo within Live's range. An analyser's grids always pass; analyses read from
-    elsewhere may not. Any thread. */
-juce::String gridProblem (const Analysis& analysis);
+/** Why a grid can't be turned into warp markers or an export, for an audio file of
+    `duration` seconds; in English (for logs and the test harness), empty when it can. It
+    needs beats that are finite, strictly rising and inside the file, the 1 at one of
+    them, a meter of 3 or 4, set 1s at beat indices, a first word inside the file and,
+    unless it is speech, a tempo within Live's range. An analyser's grids always pass;
+    analyses read from elsewhere may not. Any thread. */
+juce::String gridProblem (const Grid& grid, double duration);
 
 } // namespace tc

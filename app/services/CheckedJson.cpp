@@ -92,6 +92,10 @@ juce::Result parse (const juce::String& text, juce::var& result, const Limits& l
     if (const auto problem = problemOf (raw, text.getNumBytesAsUTF8(), limits); problem.isNotEmpty())
         return juce::Result::fail ("not JSON: " + problem);
 
+    // JUCE takes nothing at all for a valid, empty document.
+    if (text.trim().isEmpty())
+        return juce::Result::fail ("not JSON: empty");
+
     juce::var parsed;
     const auto parsedOk = juce::JSON::parse (text, parsed);
     if (parsedOk.failed())

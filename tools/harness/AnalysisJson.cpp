@@ -232,6 +232,7 @@ const json::Limits limits { juce::int64 (256) << 20, 16 };
 
 bool fromVar (const juce::var& v, Analysis& out, std::string& error)
 {
+    error.clear();
     if (! v.isObject())
     {
         error = "an analysis must be a JSON object";

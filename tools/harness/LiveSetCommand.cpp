@@ -94,7 +94,9 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
             return fail (name + ": the analysis failed: " + analysis.error.toStdString());
         if (analysis.grid.beats.size() < 2)
             return fail (name + ": the grid has fewer than two beats");
-        if (const auto problem = tc::gridProblem (analysis); problem.isNotEmpty())
+        // Without a rate and a length the writer refuses the clip itself.
+        const double duration = analysis.sampleRate > 0.0 ? (double) analysis.lengthInSamples / analysis.sampleRate : 0.0;
+        if (const auto problem = tc::gridProblem (analysis.grid, duration); duration > 0.0 && problem.isNotEmpty())
             return fail (name + ": the grid can't be used: " + problem.toStdString());
         if (tc::harness::sameFile (file, analysis.file))
             return fail ("the set would replace its track " + name);

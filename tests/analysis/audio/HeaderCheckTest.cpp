@@ -1,0 +1,153 @@
+#include "analysis/audio/HeaderCheck.h"
+
+#include "analysis/audio/AudioFormats.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+namespace
+{
+constexpr int kFrames = 1000;
+
+struct Wav
+{
+    bool rf64 = false;
+    int format = 1; // 1 PCM, 3 float
+    int channels = 2;
+    int bits = 16;
+    juce::int64 riffSize = 0; // RF64's ds64 sizes; 0: the true ones
+    juce::int64 dataSize = 0;
+    std::optional<std::pair<const char*, juce::uint32>> extraChunk; // before the data: its id and stated size
+};
+
+// A WAV (or RF64) file of silent frames, with what its header says set by hand.
+juce::MemoryBlock wav (const Wav& w)
+{
+    const int frameBytes = w.channels * std::max (1, (w.bits + 7) / 8);
+    const juce::int64 data = (juce::int64) kFrames * frameBytes;
+    juce::MemoryOutputStream out;
+    out.write (w.rf64 ? "RF64" : "RIFF", 4);
+    out.writeInt (w.rf64 ? -1 : (int) (4 + 24 + 8 + data + (w.extraChunk ? 8 : 0)));
+    out.write ("WAVE", 4);
+    if (w.rf64)
+    {
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 (w.riffSize != 0 ? w.riffSize : 4 + 36 + 24 + 8 + data);
+        out.writeInt64 (w.dataSize != 0 ? w.dataSize : data);
+        out.writeInt64 (kFrames);
+        out.writeInt (0);
+    }
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort ((short) w.format);
+    out.writeShort ((short) w.channels);
+    out.writeInt (44100);
+    out.writeInt (44100 * frameBytes);
+    out.writeShort ((short) frameBytes);
+    out.writeShort ((short) w.bits);
+    if (w.extraChunk)
+    {
+        out.write (w.extraChunk->first, 4);
+        out.writeInt ((int) w.extraChunk->second);
+    }
+    out.write ("data", 4);
+    out.writeInt (w.rf64 ? -1 : (int) data);
+    out.writeRepeatedByte (0, (size_t) data);
+    return out.getMemoryBlock();
+}
+
+// An AIFF file of silent frames, optionally with an instrument chunk claiming `instSize` bytes.
+juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nullopt)
+{
+    const int frameBytes = 2 * std::max (1, (bits + 7) / 8);
+    const int data = kFrames * frameBytes;
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 26 + 16 + data + (instSize ? 8 : 0));
+    out.write ("AIFF", 4);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (2);
+    out.writeIntBigEndian (kFrames);
+    out.writeShortBigEndian ((short) bits);
+    const unsigned char rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    out.write (rate44100, 10);
+    if (instSize)
+    {
+        out.write ("INST", 4);
+        out.writeIntBigEndian ((int) *instSize);
+    }
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + data);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out.writeRepeatedByte (0, (size_t) data);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// Headers JUCE's readers would misread (twice the length, garbage, uninitialised samples)
+// or choke on (allocations of gigabytes, sizes that overflow when added up): no reader,
+// which callers report as "Tactora can't read this file."
+TEST (HeaderCheck, LyingOrUnsupportedHeadersGiveNoReader)
+{
+    tc::test::TempFolder temp;
+    struct Case
+    {
+        const char* what;
+        const char* extension;
+        juce::MemoryBlock bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        { "16-bit PCM", ".wav", wav ({}), true },
+        { "24-bit PCM", ".wav", wav ({ .bits = 24 }), true },
+        { "32-bit float", ".wav", wav ({ .format = 3, .bits = 32 }), true },
+        { "7-bit samples", ".wav", wav ({ .bits = 7 }), false },
+        { "12-bit samples", ".wav", wav ({ .bits = 12 }), false },
+        { "float tagged 16 bits", ".wav", wav ({ .format = 3, .bits = 16 }), false },
+        { "64-bit float", ".wav", wav ({ .format = 3, .bits = 64 }), false },
+        { "Ogg Vorbis inside", ".wav", wav ({ .format = 0x674f }), false },
+        { "RF64", ".wav", wav ({ .rf64 = true }), true },
+        { "RF64 data of 2^63 - 1 bytes", ".wav", wav ({ .rf64 = true, .dataSize = std::numeric_limits<juce::int64>::max() }), false },
+        { "RF64 data of a negative size", ".wav", wav ({ .rf64 = true, .dataSize = std::numeric_limits<juce::int64>::min() }), false },
+        { "RF64 of 2^63 - 1 bytes", ".wav", wav ({ .rf64 = true, .riffSize = std::numeric_limits<juce::int64>::max() }), false },
+        { "a bext chunk of 4 GB", ".wav", wav ({ .extraChunk = std::make_pair ("bext", 0xfffffff0u) }), false },
+        { "a cue chunk of 2 GB", ".wav", wav ({ .extraChunk = std::make_pair ("cue ", 0x7ffffff0u) }), false },
+        { "16-bit AIFF", ".aiff", aiff (16), true },
+        { "7-bit AIFF", ".aiff", aiff (7), false },
+        { "an AIFF instrument chunk of 2 GB", ".aiff", aiff (16, 0x7ffffff0u), false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (juce::String (c.what).retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789") + c.extension);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        std::unique_ptr<juce::AudioFormatReader> r (tc::formats().createReaderFor (file));
+        EXPECT_EQ (r != nullptr, c.reads) << c.what;
+        if (r != nullptr)
+        {
+            EXPECT_EQ (r->lengthInSamples, kFrames) << c.what;
+            juce::AudioBuffer<float> b ((int) r->numChannels, kFrames);
+            EXPECT_TRUE (r->read (&b, 0, kFrames, 0, true, true)) << c.what;
+        }
+    }
+}
+
+TEST (HeaderCheck, TheStreamIsLeftWhereItWas)
+{
+    for (const auto& bytes : { wav ({}), wav ({ .bits = 7 }), aiff (16, 0x7ffffff0u) })
+    {
+        juce::MemoryInputStream in (bytes, false);
+        in.setPosition (0);
+        tc::detail::wavHeaderSafe (in);
+        EXPECT_EQ (in.getPosition(), 0);
+        tc::detail::aiffHeaderSafe (in);
+        EXPECT_EQ (in.getPosition(), 0);
+    }
+    EXPECT_TRUE (tc::detail::sampleFormatSupported (24, false));
+    EXPECT_FALSE (tc::detail::sampleFormatSupported (24, true));
+}

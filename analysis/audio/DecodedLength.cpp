@@ -180,27 +180,14 @@ std::optional<Decoded> decodedVorbis (juce::InputStream& in, juce::int64 start, 
     if (ov_open_callbacks (&data, &file, nullptr, 0, callbacks) != 0)
         return std::nullopt;
 
-    Decoded decoded;
-    for (;;)
-    {
-        float** pcm = nullptr;
-        int section = 0;
-        const auto n = ov_read_float (&file, &pcm, 4096, &section);
-        if (n == 0)
-            break;
-        if (n < 0)
-        {
-            decoded.brokeOff = true;
-            break;
-        }
-        decoded.length += n;
-        if (decoded.length > limit)
-            break;
-    }
+    const auto decoded = countDecoded (
+        [&file] {
+            float** pcm = nullptr;
+            int section = 0;
+            return ov_read_float (&file, &pcm, 4096, &section);
+        },
+        limit);
     ov_clear (&file);
-
-    if (decoded.length > limit)
-        return std::nullopt;
     return decoded;
 }
 

@@ -29,6 +29,30 @@ struct Decoded
     juce::int64 header = -1; // the length the stream's own header gives; -1 when it gives none
 };
 
+/** Counts what `next` decodes, call by call: it returns the samples one call decoded, 0
+    at the end, or below 0 at an error the stream breaks off at. nullopt when the count
+    passes `limit` samples. */
+template <typename Next>
+std::optional<Decoded> countDecoded (Next&& next, juce::int64 limit)
+{
+    Decoded decoded;
+    for (;;)
+    {
+        const auto got = (juce::int64) next();
+        if (got == 0)
+            break;
+        if (got < 0)
+        {
+            decoded.brokeOff = true;
+            break;
+        }
+        decoded.length += got;
+        if (decoded.length > limit)
+            return std::nullopt;
+    }
+    return decoded;
+}
+
 /** Decodes the FLAC stream from `start` to count its samples; nullopt when it is not
     FLAC or decodes to more than `limit` samples. `header` is STREAMINFO's full 36-bit
     count (JUCE's reader keeps only 32 bits of it). The stream's position is restored. */

@@ -166,23 +166,9 @@ private:
     // length is what decodes from the start, up to the first such break.
     std::optional<detail::Decoded> countSamples()
     {
-        const auto limit = (juce::int64) (detail::longestFileSeconds * 48000.0);
-        detail::Decoded decoded;
-        for (;;)
-        {
-            const int got = decode (maxFrameSamples);
-            if (got == 0)
-                break;
-            if (got < 0)
-            {
-                decoded.brokeOff = true;
-                break;
-            }
-            decoded.length += got;
-            if (decoded.length > limit)
-                return std::nullopt;
-        }
-        if (decoded.length <= 0)
+        const auto decoded = detail::countDecoded ([this] { return decode (maxFrameSamples); },
+                                                   (juce::int64) (detail::longestFileSeconds * 48000.0));
+        if (! decoded || decoded->length <= 0)
             return std::nullopt;
         return decoded;
     }

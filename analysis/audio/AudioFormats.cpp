@@ -3,6 +3,7 @@
 #include "analysis/audio/DecodedLength.h"
 #include "analysis/audio/HeaderCheck.h"
 #include "analysis/audio/OpusAudioFormat.h"
+#include "analysis/audio/SequentialReader.h"
 
 #include <cmath>
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace detail
 {
 namespace
 {
-constexpr juce::int64 maxChannels = 64;
+constexpr juce::int64 maxChannels = mostChannels;
 constexpr double maxSampleRate = 768000.0;
 // No codec we read packs more samples into a byte than this (a silent FLAC with the
 // largest blocks comes to a few thousand); a header that claims more is lying.
@@ -23,8 +24,10 @@ constexpr juce::int64 maxSamplesPerByte = 16384;
 // (in seconds) says the file ended early.
 constexpr double mp3Slack = 1.0;
 // It also counts every frame as 1152 samples, where MPEG-2 and 2.5 frames (rates below
-// 32 kHz) hold 576.
+// 32 kHz) hold 576: their lengths are counted, and their readers never seek. After a seek
+// it decodes garbage until the frames' bit reservoir fills again; ten frames see to that.
 constexpr double lowestMpeg1Rate = 32000.0;
+constexpr juce::int64 mp3Preroll = 10 * 1152;
 
 // Readers take channel counts, sample formats and lengths from the file's header, and
 // callers allocate by them; the registry checks them once for every format. The
@@ -64,7 +67,14 @@ public:
             if (const auto length = trustedLength ((juce::int64) r->numChannels, r->sampleRate, (int) r->bitsPerSample,
                                                    r->lengthInSamples, bytes, this->isCompressed()))
                 if (decodesTo (*r, start, *length))
+                {
+                    if constexpr (std::is_same_v<Format, juce::MP3AudioFormat>)
+                    {
+                        const auto preroll = r->sampleRate < lowestMpeg1Rate ? -1 : mp3Preroll;
+                        return new SequentialReader (std::move (r), preroll);
+                    }
                     return r.release();
+                }
 
         if (! deleteStreamIfOpeningFails)
             r->input = nullptr;

@@ -32,6 +32,7 @@ struct FlacCount
     juce::int64 total = 0;
     juce::uint64 first = 0;
     juce::int64 header = -1;
+    unsigned channels = 0, bits = 0;
     bool started = false;
     bool failed = false;
 };
@@ -74,15 +75,17 @@ FLAC__bool flacEof (const FLAC__StreamDecoder*, void* data)
     return static_cast<FlacCount*> (data)->source.in.isExhausted();
 }
 
-// A frame counts when it decoded cleanly and carries on where the last one ended; the
-// reader finds samples by the numbers in the frames, so after a gap they would no
-// longer match what was counted.
+// A frame counts when it decoded cleanly, has the stream's shape and carries on where the
+// last one ended. The reader finds samples by the numbers in the frames, so after a gap
+// they would no longer match what was counted; and JUCE's reader takes every frame to have
+// the stream's channels, reading pointers that aren't there from one with fewer.
 FLAC__StreamDecoderWriteStatus flacWrite (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                           const FLAC__int32* const[], void* data)
 {
     auto& c = *static_cast<FlacCount*> (data);
     const auto at = frame->header.number.sample_number;
     if (c.failed || frame->header.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+        || frame->header.channels != c.channels || frame->header.bits_per_sample != c.bits
         || (c.started && at != c.first + (FLAC__uint64) c.total))
     {
         c.failed = true;
@@ -97,8 +100,14 @@ FLAC__StreamDecoderWriteStatus flacWrite (const FLAC__StreamDecoder*, const FLAC
 
 void flacMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data)
 {
-    if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO && metadata->data.stream_info.total_samples > 0)
-        static_cast<FlacCount*> (data)->header = (juce::int64) metadata->data.stream_info.total_samples;
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+        return;
+    auto& c = *static_cast<FlacCount*> (data);
+    const auto& info = metadata->data.stream_info;
+    c.channels = info.channels;
+    c.bits = info.bits_per_sample;
+    if (info.total_samples > 0)
+        c.header = (juce::int64) info.total_samples;
 }
 
 void flacError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)

@@ -32,6 +32,15 @@ bool fits (juce::InputStream& in, juce::int64 length)
     return total < 0 || length <= total - in.getPosition();
 }
 
+// The reader parses these chunks' text as XML, and JUCE's XML parser steps over
+// malformed UTF-8 by its lead bytes, past the end of the text.
+bool utf8Text (juce::InputStream& in, juce::uint32 length)
+{
+    juce::MemoryBlock text;
+    in.readIntoMemoryBlock (text, (ssize_t) length);
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) text.getSize());
+}
+
 // What the reader converts itself: PCM, float and the extensible header naming either.
 // It would hand Ogg Vorbis inside a WAV to a reader of its own, past the registry's checks.
 bool wavFormatReadable (int format)
@@ -91,11 +100,18 @@ bool wavHeaderSafe (juce::InputStream& in)
         const auto length = (juce::uint32) in.readInt();
         auto chunkEnd = in.getPosition() + length + (length & 1);
 
-        if (type == chunk ("fmt ") && ! wavFormatReadable ((int) (unsigned short) in.readShort()))
-            return false;
+        if (type == chunk ("fmt "))
+        {
+            const auto format = (int) (unsigned short) in.readShort();
+            const auto channels = (int) (unsigned short) in.readShort();
+            if (! wavFormatReadable (format) || channels > mostChannels)
+                return false;
+        }
         if (type == chunk ("data") && rf64 && dataSize > 0)
             chunkEnd = in.getPosition() + dataSize + (dataSize & 1);
         if (isOneOf (type, allocated) && ! fits (in, (juce::int64) length))
+            return false;
+        if ((type == chunk ("iXML") || type == chunk ("axml")) && ! utf8Text (in, length))
             return false;
         if (! isOneOf (type, allocated) && ! isOneOf (type, known) && chunkEnd <= in.getPosition())
             break;
@@ -121,6 +137,11 @@ bool aiffHeaderSafe (juce::InputStream& in)
         const auto size = (juce::uint32) in.readIntBigEndian();
         const auto chunkEnd = in.getPosition() + size;
         if (type == chunk ("INST") && ! fits (in, (juce::int64) size))
+            return false;
+        // The reader makes metadata entries for as many markers and comments as the
+        // chunk's count says, data or not: each takes at least 8 bytes of the chunk.
+        if ((type == chunk ("MARK") || type == chunk ("COMT"))
+            && ! (fits (in, (juce::int64) size) && (juce::int64) (unsigned short) in.readShortBigEndian() * 8 <= size))
             return false;
         in.setPosition (chunkEnd + (chunkEnd & 1));
     }

@@ -8,15 +8,23 @@
 namespace tc::detail
 {
 
+/** The most channels the registry's readers take. */
+constexpr int mostChannels = 64;
+
 /** Whether JUCE's WAV reader may parse the header that starts at the stream's position:
     no chunk it allocates for may claim more bytes than the stream holds, an RF64 file's
-    64-bit sizes must be sizes of a file, and the format must be plain integer or float
-    samples (Ogg Vorbis or compressed data inside a WAV is turned away). Not a RIFF or RF64
-    header at all passes (the reader refuses it itself). The position is restored. */
+    64-bit sizes must be sizes of a file, the format must be plain integer or float samples
+    (Ogg Vorbis or compressed data inside a WAV is turned away), the channels at most
+    mostChannels (beyond 128 the reader's channel layout leaves its enumeration), and the
+    XML chunks it parses (iXML, axml) UTF-8 text (JUCE's XML parser reads past the end of
+    anything else). Not a
+    RIFF or RF64 header at all passes (the reader refuses it itself). The position is
+    restored. */
 bool wavHeaderSafe (juce::InputStream& in);
 
-/** The same for JUCE's AIFF reader: no instrument chunk may claim more than the stream
-    holds. The position is restored. */
+/** The same for JUCE's AIFF reader: no instrument, marker or comment chunk may claim
+    more than the stream holds, nor more markers or comments than it has bytes for (the
+    reader makes entries for every one it is told of). The position is restored. */
 bool aiffHeaderSafe (juce::InputStream& in);
 
 /** Whether JUCE's WAV and AIFF readers convert samples of this format: 8, 16, 24 or

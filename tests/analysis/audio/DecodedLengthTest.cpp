@@ -43,6 +43,13 @@ void claimFlacSamples (juce::MemoryBlock& data, juce::uint64 samples)
     b[4] = (juce::uint8) samples;
 }
 
+// STREAMINFO's channel count less one, in bits 1 to 3 of byte 20.
+void claimFlacChannels (juce::MemoryBlock& data, int channels)
+{
+    auto& b = static_cast<juce::uint8*> (data.getData())[8 + 12];
+    b = (juce::uint8) ((b & 0xf1) | (((channels - 1) & 7) << 1));
+}
+
 struct Source
 {
     const char* name;
@@ -217,6 +224,9 @@ TEST_F (DecodedLength, FlacLengthsAreWhatTheFramesHold)
         { "a header claiming 2^30 samples", [] (juce::MemoryBlock& d) { claimFlacSamples (d, juce::uint64 (1) << 30); }, real, true },
         { "a header claiming fewer samples", [] (juce::MemoryBlock& d) { claimFlacSamples (d, 1000); }, real, false },
         { "no length in the header", [] (juce::MemoryBlock& d) { claimFlacSamples (d, 0); }, real, false },
+        // JUCE's reader would take pointers for four channels from frames that have two.
+        { "a header claiming four channels", [] (juce::MemoryBlock& d) { claimFlacChannels (d, 4); }, std::nullopt, false },
+        { "a header claiming one channel", [] (juce::MemoryBlock& d) { claimFlacChannels (d, 1); }, std::nullopt, false },
     };
 
     for (const auto& c : cases)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -21,6 +22,8 @@ struct Wav
     juce::int64 riffSize = 0; // RF64's ds64 sizes; 0: the true ones
     juce::int64 dataSize = 0;
     std::optional<std::pair<const char*, juce::uint32>> extraChunk; // before the data: its id and stated size
+    bool extensible = false; // a WAVE_FORMAT_EXTENSIBLE fmt chunk for PCM with no channel mask
+    const char* xml = nullptr; // an iXML chunk after the format
 };
 
 // A WAV (or RF64) file of silent frames, with what its header says set by hand.
@@ -30,7 +33,8 @@ juce::MemoryBlock wav (const Wav& w)
     const juce::int64 data = (juce::int64) kFrames * frameBytes;
     juce::MemoryOutputStream out;
     out.write (w.rf64 ? "RF64" : "RIFF", 4);
-    out.writeInt (w.rf64 ? -1 : (int) (4 + 24 + 8 + data + (w.extraChunk ? 8 : 0)));
+    const int xmlBytes = w.xml != nullptr ? 8 + (int) (std::strlen (w.xml) + 1) / 2 * 2 : 0;
+    out.writeInt (w.rf64 ? -1 : (int) (4 + 24 + (w.extensible ? 24 : 0) + xmlBytes + 8 + data + (w.extraChunk ? 8 : 0)));
     out.write ("WAVE", 4);
     if (w.rf64)
     {
@@ -42,13 +46,30 @@ juce::MemoryBlock wav (const Wav& w)
         out.writeInt (0);
     }
     out.write ("fmt ", 4);
-    out.writeInt (16);
+    out.writeInt (w.extensible ? 40 : 16);
     out.writeShort ((short) w.format);
     out.writeShort ((short) w.channels);
     out.writeInt (44100);
     out.writeInt (44100 * frameBytes);
     out.writeShort ((short) frameBytes);
     out.writeShort ((short) w.bits);
+    if (w.extensible)
+    {
+        const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.writeShort (22);
+        out.writeShort ((short) w.bits);
+        out.writeInt (0);
+        out.write (pcm, 16);
+    }
+    if (w.xml != nullptr)
+    {
+        const auto size = (int) std::strlen (w.xml);
+        out.write ("iXML", 4);
+        out.writeInt (size);
+        out.write (w.xml, (size_t) size);
+        if (size % 2 != 0)
+            out.writeByte (0);
+    }
     if (w.extraChunk)
     {
         out.write (w.extraChunk->first, 4);
@@ -60,8 +81,9 @@ juce::MemoryBlock wav (const Wav& w)
     return out.getMemoryBlock();
 }
 
-// An AIFF file of silent frames, optionally with an instrument chunk claiming `instSize` bytes.
-juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nullopt)
+// An AIFF file of silent frames, optionally with an instrument chunk claiming `instSize`
+// bytes, and with a comment chunk of 4 bytes claiming `comments` comments.
+juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nullopt, int comments = -1)
 {
     const int frameBytes = 2 * std::max (1, (bits + 7) / 8);
     const int data = kFrames * frameBytes;
@@ -80,6 +102,13 @@ juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nu
     {
         out.write ("INST", 4);
         out.writeIntBigEndian ((int) *instSize);
+    }
+    if (comments >= 0)
+    {
+        out.write ("COMT", 4);
+        out.writeIntBigEndian (4);
+        out.writeShortBigEndian ((short) comments);
+        out.writeShortBigEndian (0);
     }
     out.write ("SSND", 4);
     out.writeIntBigEndian (8 + data);
@@ -112,15 +141,24 @@ TEST (HeaderCheck, LyingOrUnsupportedHeadersGiveNoReader)
         { "float tagged 16 bits", ".wav", wav ({ .format = 3, .bits = 16 }), false },
         { "64-bit float", ".wav", wav ({ .format = 3, .bits = 64 }), false },
         { "Ogg Vorbis inside", ".wav", wav ({ .format = 0x674f }), false },
+        // JUCE would build a channel layout of 200 channels, past its enumeration of them.
+        { "200 channels", ".wav", wav ({ .format = 0xfffe, .channels = 200, .extensible = true }), false },
+        { "64 channels", ".wav", wav ({ .format = 0xfffe, .channels = 64, .extensible = true }), true },
         { "RF64", ".wav", wav ({ .rf64 = true }), true },
         { "RF64 data of 2^63 - 1 bytes", ".wav", wav ({ .rf64 = true, .dataSize = std::numeric_limits<juce::int64>::max() }), false },
         { "RF64 data of a negative size", ".wav", wav ({ .rf64 = true, .dataSize = std::numeric_limits<juce::int64>::min() }), false },
         { "RF64 of 2^63 - 1 bytes", ".wav", wav ({ .rf64 = true, .riffSize = std::numeric_limits<juce::int64>::max() }), false },
         { "a bext chunk of 4 GB", ".wav", wav ({ .extraChunk = std::make_pair ("bext", 0xfffffff0u) }), false },
         { "a cue chunk of 2 GB", ".wav", wav ({ .extraChunk = std::make_pair ("cue ", 0x7ffffff0u) }), false },
+        // JUCE parses the chunk as XML, reading past the end of text that isn't UTF-8.
+        { "an iXML chunk that isn't UTF-8", ".wav", wav ({ .xml = "<BWFXML>\xae\xae\xae" }), false },
+        { "an iXML chunk of UTF-8", ".wav", wav ({ .xml = "<BWFXML><NOTE>caf\xc3\xa9</NOTE></BWFXML>" }), true },
         { "16-bit AIFF", ".aiff", aiff (16), true },
         { "7-bit AIFF", ".aiff", aiff (7), false },
         { "an AIFF instrument chunk of 2 GB", ".aiff", aiff (16, 0x7ffffff0u), false },
+        // A few bytes that would make JUCE build 200,000 metadata entries.
+        { "65535 comments in 4 bytes", ".aiff", aiff (16, std::nullopt, 65535), false },
+        { "no comments in 4 bytes", ".aiff", aiff (16, std::nullopt, 0), true },
     };
     for (const auto& c : cases)
     {

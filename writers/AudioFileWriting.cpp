@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <string>
 
 namespace tc::writers::detail
 {
@@ -19,9 +20,9 @@ juce::String hex (uint64_t value, int digits)
     return juce::String::toHexString ((juce::int64) value).paddedLeft ('0', digits);
 }
 
-bool isHex (const juce::String& text)
+bool isHex (const std::string& text)
 {
-    return text.isNotEmpty() && text.containsOnly ("0123456789abcdef");
+    return ! text.empty() && text.find_first_not_of ("0123456789abcdef") == std::string::npos;
 }
 
 /** What every temporary for this target and extension starts with: "." and the (fitted)
@@ -35,21 +36,23 @@ juce::String temporaryPrefix (const juce::File& target, const juce::String& ext)
 }
 
 // A killed run can't delete its temporary; the next one to the same target does, once the
-// process named in it is gone.
+// process named in it is gone. The folder is listed with std::filesystem: JUCE's listing
+// overruns its strings on names that aren't UTF-8, and folders hold such names.
 void removeLeftovers (const juce::File& target, const juce::String& prefix, const juce::String& ext)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*",
-                                                            juce::File::findFiles))
+    const auto head = prefix.toStdString(), tail = ext.toStdString();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator (target.getParentDirectory().getFullPathName().toStdString(), ec))
     {
-        const auto name = entry.getFile().getFileName();
-        if (! name.startsWith (prefix) || ! name.endsWith (ext))
+        const auto name = entry.path().filename().string();
+        if (name.size() <= head.size() + tail.size() || name.compare (0, head.size(), head) != 0
+            || name.compare (name.size() - tail.size(), tail.size(), tail) != 0 || ! entry.is_regular_file (ec))
             continue;
-        const auto rest = name.substring (prefix.length()).dropLastCharacters (ext.length());
-        const auto pid = rest.upToFirstOccurrenceOf ("-", false, false);
-        const auto tag = rest.fromFirstOccurrenceOf ("-", false, false);
-        if (pid.length() == pidDigits && tag.length() == tagDigits && isHex (pid) && isHex (tag)
-            && ! platform::processRunning ((int) pid.getHexValue64()))
-            entry.getFile().deleteFile();
+        const auto rest = name.substr (head.size(), name.size() - head.size() - tail.size());
+        if (rest.size() == pidDigits + 1 + tagDigits && rest[pidDigits] == '-'
+            && isHex (rest.substr (0, pidDigits)) && isHex (rest.substr (pidDigits + 1))
+            && ! platform::processRunning ((int) std::stoul (rest.substr (0, pidDigits), nullptr, 16)))
+            std::filesystem::remove (entry.path(), ec);
     }
 }
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "analysis/audio/DecodedLength.h"
 #include "analysis/audio/HeaderCheck.h"
+#include "analysis/audio/Mp3AudioFormat.h"
 #include "analysis/audio/OpusAudioFormat.h"
-#include "analysis/audio/SequentialReader.h"
 
 #include <cmath>
 #include <filesystem>
@@ -20,14 +20,6 @@ constexpr double maxSampleRate = 768000.0;
 // No codec we read packs more samples into a byte than this (a silent FLAC with the
 // largest blocks comes to a few thousand); a header that claims more is lying.
 constexpr juce::int64 maxSamplesPerByte = 16384;
-// JUCE's MP3 reader estimates lengths without a VBR header; only a shortfall beyond this
-// (in seconds) says the file ended early.
-constexpr double mp3Slack = 1.0;
-// It also counts every frame as 1152 samples, where MPEG-2 and 2.5 frames (rates below
-// 32 kHz) hold 576: their lengths are counted, and their readers never seek. After a seek
-// it decodes garbage until the frames' bit reservoir fills again; ten frames see to that.
-constexpr double lowestMpeg1Rate = 32000.0;
-constexpr juce::int64 mp3Preroll = 10 * 1152;
 
 // Readers take channel counts, sample formats and lengths from the file's header, and
 // callers allocate by them; the registry checks them once for every format. The
@@ -67,14 +59,7 @@ public:
             if (const auto length = trustedLength ((juce::int64) r->numChannels, r->sampleRate, (int) r->bitsPerSample,
                                                    r->lengthInSamples, bytes, this->isCompressed()))
                 if (decodesTo (*r, start, *length))
-                {
-                    if constexpr (std::is_same_v<Format, juce::MP3AudioFormat>)
-                    {
-                        const auto preroll = r->sampleRate < lowestMpeg1Rate ? -1 : mp3Preroll;
-                        return new SequentialReader (std::move (r), preroll);
-                    }
                     return r.release();
-                }
 
         if (! deleteStreamIfOpeningFails)
             r->input = nullptr;
@@ -107,19 +92,14 @@ private:
     {
         const auto limit = (juce::int64) (longestFileSeconds * r.sampleRate);
         std::optional<Decoded> decoded;
-        double slack = 0.0;
 
         if constexpr (std::is_same_v<Format, juce::FlacAudioFormat>)
             decoded = decodedFlac (*r.input, start, limit);
         else if constexpr (std::is_same_v<Format, juce::OggVorbisAudioFormat>)
             decoded = decodedVorbis (*r.input, start, limit);
-        else if constexpr (std::is_same_v<Format, juce::MP3AudioFormat>)
-        {
-            decoded = decodedThrough (r, claimed, 576);
-            slack = mp3Slack * r.sampleRate + (r.sampleRate < lowestMpeg1Rate ? (double) claimed / 2.0 : 0.0);
-        }
         else
         {
+            // Uncompressed lengths were cut to the bytes; our own readers count themselves.
             r.lengthInSamples = claimed;
             return true;
         }
@@ -127,13 +107,8 @@ private:
         if (! decoded || (decoded->length <= 0 && claimed > 0))
             return false;
 
-        // JUCE's MP3 reader has no length of its own beyond its estimate.
-        if constexpr (std::is_same_v<Format, juce::MP3AudioFormat>)
-            if (! decoded->brokeOff)
-                decoded->length = claimed;
-
         const auto header = decoded->header >= 0 ? decoded->header : claimed;
-        if (decoded->length + (juce::int64) slack < header || (decoded->brokeOff && slack == 0.0))
+        if (decoded->length < header || decoded->brokeOff)
             r.metadataValues.set (endedEarlyKey, "1");
         r.lengthInSamples = decoded->length;
         return true;
@@ -186,7 +161,7 @@ void registerFormats (juce::AudioFormatManager& manager,
     manager.registerFormat (new Checked<juce::OggVorbisAudioFormat>(), false);
     manager.registerFormat (new Checked<OpusAudioFormat>(), false);
     manager.registerFormat (new Checked<SystemAudioFormat> (systemExtensions), false);
-    manager.registerFormat (new Checked<juce::MP3AudioFormat>(), false);
+    manager.registerFormat (new Checked<Mp3AudioFormat>(), false);
 }
 } // namespace detail
 

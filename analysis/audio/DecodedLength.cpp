@@ -200,18 +200,4 @@ std::optional<Decoded> decodedVorbis (juce::InputStream& in, juce::int64 start, 
     return decoded;
 }
 
-Decoded decodedThrough (juce::AudioFormatReader& reader, juce::int64 claimed, int block)
-{
-    juce::AudioBuffer<float> buffer ((int) std::max (1u, reader.numChannels), block);
-    juce::int64 at = 0;
-    while (at < claimed)
-    {
-        const auto n = (int) std::min<juce::int64> (block, claimed - at);
-        if (! reader.read (&buffer, 0, n, at, true, true))
-            return { at, true };
-        at += n;
-    }
-    return { at, false };
-}
-
 } // namespace tc::detail

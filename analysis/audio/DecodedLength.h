@@ -61,9 +61,4 @@ std::optional<Decoded> decodedFlac (juce::InputStream& in, juce::int64 start, ju
 /** The same for an Ogg Vorbis stream. */
 std::optional<Decoded> decodedVorbis (juce::InputStream& in, juce::int64 start, juce::int64 limit);
 
-/** Reads `reader` from its start, up to `claimed` samples, in blocks of `block`, and
-    counts the samples read before the first read that fails: for readers that fail where
-    their decoder does (JUCE's MP3 reader). */
-Decoded decodedThrough (juce::AudioFormatReader& reader, juce::int64 claimed, int block);
-
 } // namespace tc::detail

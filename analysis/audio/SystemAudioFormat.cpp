@@ -173,7 +173,8 @@ public:
         avio_context_free (&io);
     }
 
-    bool open (juce::InputStream& in)
+    /** Opens the stream with one of the demuxers in `whitelist` (comma-separated). */
+    bool open (juce::InputStream& in, const std::string& whitelist)
     {
         if (! in.setPosition (0))
             return false;
@@ -198,7 +199,7 @@ public:
 
         format->pb = io;
         format->io_open = refuseToOpen;
-        format->format_whitelist = av_strdup (demuxerWhitelist().c_str());
+        format->format_whitelist = av_strdup (whitelist.c_str());
 
         // avformat_open_input frees the context when it fails.
         if (avformat_open_input (&format, nullptr, nullptr, nullptr) < 0)
@@ -325,7 +326,8 @@ private:
 class SystemReader final : public ReadOnlyReader
 {
 public:
-    explicit SystemReader (juce::InputStream* in) : ReadOnlyReader (in, systemFormatName)
+    SystemReader (juce::InputStream* in, std::string demuxers, const juce::String& name)
+        : ReadOnlyReader (in, name), whitelist (std::move (demuxers))
     {
         if (! (countFrames() && rewind()))
             numChannels = 0;
@@ -369,7 +371,7 @@ private:
     {
         Decoder d;
 
-        if (! d.open (*input))
+        if (! d.open (*input, whitelist))
             return false;
 
         juce::int64 total = 0;
@@ -452,7 +454,7 @@ private:
     {
         decoder = std::make_unique<Decoder>();
 
-        if (! decoder->open (*input))
+        if (! decoder->open (*input, whitelist))
         {
             decoder.reset();
             return false;
@@ -558,6 +560,7 @@ private:
         return true;
     }
 
+    std::string whitelist;            // the demuxers this reader may use
     std::unique_ptr<Decoder> decoder; // null after an error: the next read starts afresh
     std::vector<float> block;          // the last decoded frame, planar
     juce::int64 blockStart = 0;
@@ -614,7 +617,17 @@ juce::Array<int> SystemAudioFormat::getPossibleSampleRates() { return {}; }
 
 std::unique_ptr<juce::AudioFormatReader> SystemAudioFormat::makeReader (juce::InputStream* in)
 {
-    return std::make_unique<SystemReader> (in);
+    return std::make_unique<SystemReader> (in, demuxerWhitelist(), systemFormatName);
 }
+
+namespace detail
+{
+std::unique_ptr<juce::AudioFormatReader> makeSystemReader (juce::InputStream* in, const std::string& demuxers,
+                                                          const juce::String& formatName)
+{
+    quietenFfmpeg();
+    return std::make_unique<SystemReader> (in, demuxers, formatName);
+}
+} // namespace detail
 
 } // namespace tc

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tc
 {
@@ -45,5 +46,14 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemAudioFormat)
 };
+
+namespace detail
+{
+/** A reader of the system decoder's kind that uses only the named FFmpeg demuxers
+    (comma-separated) and calls itself `formatName`. It owns `in`; its numChannels is 0
+    when it can't read the stream. */
+std::unique_ptr<juce::AudioFormatReader> makeSystemReader (juce::InputStream* in, const std::string& demuxers,
+                                                          const juce::String& formatName);
+} // namespace detail
 
 } // namespace tc

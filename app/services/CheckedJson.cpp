@@ -58,8 +58,9 @@ juce::String problemOf (const char* s, size_t size, const Limits& limits)
         }
         else if (c == '-' || isDigit (c))
         {
-            if (c == '-')
-                ++i;
+            // The parser takes whatever follows a minus for the first digit.
+            if (c == '-' && (++i == size || ! isDigit (s[i])))
+                return "a malformed number";
             bool tooLong = digitRun (s, size, i) > maxIntegerDigits;
             if (i < size && s[i] == '.')
             {
@@ -104,6 +105,16 @@ juce::Result parse (const juce::String& text, juce::var& result, const Limits& l
     return juce::Result::ok();
 }
 
+juce::Result parse (const char* bytes, size_t size, juce::var& result, const Limits& limits)
+{
+    result = juce::var();
+    if ((juce::int64) size > limits.maxBytes)
+        return juce::Result::fail ("not JSON: more than " + juce::String (limits.maxBytes) + " bytes");
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return juce::Result::fail ("not JSON: not UTF-8 text");
+    return parse (juce::String::fromUTF8 (bytes, (int) size), result, limits);
+}
+
 juce::Result parseFile (const juce::File& file, juce::var& result, const Limits& limits)
 {
     result = juce::var();
@@ -119,8 +130,7 @@ juce::Result parseFile (const juce::File& file, juce::var& result, const Limits&
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
         return juce::Result::fail ("can't read " + file.getFullPathName());
-    return parse (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()),
-                  result, limits);
+    return parse (static_cast<const char*> (bytes.getData()), bytes.getSize(), result, limits);
 }
 
 } // namespace tc::json

@@ -19,6 +19,11 @@ struct Limits
     void and the message says why, in English. Any thread. */
 juce::Result parse (const juce::String& text, juce::var& result, const Limits& limits);
 
+/** The same for raw bytes. Bytes that aren't UTF-8 are refused before they become a
+    juce::String: JUCE's strings step over malformed UTF-8 by its lead bytes, reading and
+    writing past their ends. */
+juce::Result parse (const char* bytes, size_t size, juce::var& result, const Limits& limits);
+
 /** The same for a file's contents; a file that is missing, not a regular file (a FIFO
     would block) or bigger than the limit is refused before it is read. */
 juce::Result parseFile (const juce::File& file, juce::var& result, const Limits& limits);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +55,8 @@ TEST (AudioFileWriting, ATemporaryClearsWhatKilledRunsLeftForItsTarget)
     const auto notOurs = sibling (".Song (Tactora 120 BPM)~7ffffff0-notatag.wav");
     for (const auto& f : { dead, live, otherTarget, otherExtension, notOurs })
         ASSERT_TRUE (f.replaceWithText ("left"));
+    // A name that isn't UTF-8 beside them (JUCE's own listing would overrun on it).
+    std::ofstream ((temp.folder.getFullPathName() + "/.Song (Tactora 120 BPM)~").toStdString() + "\xe9.wav") << "x";
 
     {
         tc::writers::detail::TempBeside temporary (target);
@@ -62,5 +67,7 @@ TEST (AudioFileWriting, ATemporaryClearsWhatKilledRunsLeftForItsTarget)
     EXPECT_FALSE (dead.exists());
     for (const auto& f : { live, otherTarget, otherExtension, notOurs })
         EXPECT_TRUE (f.exists()) << f.getFileName();
-    EXPECT_EQ (temp.files().size(), 4); // its own temporary went when it was destroyed
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (temp.folder.getFullPathName().toStdString()),
+                              std::filesystem::directory_iterator()),
+               5); // its own temporary went when it was destroyed
 }

@@ -88,7 +88,11 @@ tc::ClipSpec clipFrom (FuzzedDataProvider& p)
 {
     tc::ClipSpec c;
     c.file = p.ConsumeBool() ? audioFile() : juce::File();
-    c.name = juce::String::fromUTF8 (p.ConsumeRandomLengthString (40).c_str());
+    // Names come from file names, which are UTF-8 by the time they are a juce::String.
+    const auto name = p.ConsumeRandomLengthString (40);
+    c.name = juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size())
+                 ? juce::String::fromUTF8 (name.data(), (int) name.size())
+                 : juce::String ("Track");
     c.markerTimes = beatsFrom (p);
     c.markerBeats = beatsFrom (p);
     c.lengthInSamples = p.ConsumeIntegral<juce::int64>();

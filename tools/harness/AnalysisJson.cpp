@@ -316,7 +316,7 @@ bool fromParsed (const juce::var& v, std::vector<Analysis>& out, std::string& er
 bool analysisFromJson (const std::string& text, Analysis& out, std::string& error)
 {
     juce::var v;
-    if (const auto parsed = json::parse (juce::String::fromUTF8 (text.c_str(), (int) text.size()), v, limits);
+    if (const auto parsed = json::parse (text.data(), text.size(), v, limits);
         parsed.failed())
     {
         error = parsed.getErrorMessage().toStdString();
@@ -328,7 +328,7 @@ bool analysisFromJson (const std::string& text, Analysis& out, std::string& erro
 bool analysesFromJson (const std::string& text, std::vector<Analysis>& out, std::string& error)
 {
     juce::var v;
-    if (const auto parsed = json::parse (juce::String::fromUTF8 (text.c_str(), (int) text.size()), v, limits);
+    if (const auto parsed = json::parse (text.data(), text.size(), v, limits);
         parsed.failed())
     {
         error = parsed.getErrorMessage().toStdString();

@@ -42,7 +42,8 @@ TEST (CheckedJson, RefusesWhatTheParserCannotTakeAndParsesTheRest)
         { "a long integer part with a fraction", "[-12345678901234567890.5]", false },
         { "an exponent of 9 digits", "[1e-123456789]", true },
         { "an exponent of 10 digits", "[1e1234567890]", false },
-        { "not UTF-8", juce::String (juce::CharPointer_UTF8 ("[\"caf\xe9\"]")), false },
+        { "a minus without digits, which JUCE takes for a digit", "[-'x']", false },
+        { "a minus and digits", "[-0.5, -12]", true },
         { "malformed", "[1, 2", false },
         { "empty", "", false },
     };
@@ -59,12 +60,24 @@ TEST (CheckedJson, RefusesWhatTheParserCannotTakeAndParsesTheRest)
     }
 }
 
+// Malformed UTF-8 never becomes a juce::String: JUCE's strings overrun on it.
+TEST (CheckedJson, BytesThatArentUtf8AreNotJson)
+{
+    juce::var v;
+    for (const std::string bytes : { std::string ("[\"caf\xe9\"]"), std::string ("[\"x\"]\xf0"), std::string ("\xff") })
+        EXPECT_EQ (tc::json::parse (bytes.data(), bytes.size(), v, limits).getErrorMessage(), "not JSON: not UTF-8 text");
+    const std::string good = "[\"caf\xc3\xa9\"]";
+    ASSERT_TRUE (tc::json::parse (good.data(), good.size(), v, limits).wasOk());
+    EXPECT_EQ (v[0].toString(), juce::String::fromUTF8 ("caf\xc3\xa9"));
+}
+
 TEST (CheckedJson, FilesAreCheckedBeforeTheyAreRead)
 {
     tc::test::TempFolder temp;
     temp.file ("ok.json").replaceWithText ("{\"a\": 1}");
     temp.file ("big.json").replaceWithText ("[\"" + juce::String::repeatedString ("x", 5000) + "\"]");
     temp.file ("folder.json").createDirectory();
+    temp.file ("latin1.json").replaceWithData ("[\"caf\xe9\"]", 8);
     ASSERT_EQ (mkfifo (temp.file ("fifo.json").getFullPathName().toRawUTF8(), 0600), 0);
 
     juce::var v;
@@ -72,7 +85,7 @@ TEST (CheckedJson, FilesAreCheckedBeforeTheyAreRead)
     EXPECT_EQ ((int) v["a"], 1);
 
     // A FIFO would block the read until someone writes to it.
-    for (const char* bad : { "big.json", "folder.json", "fifo.json", "missing.json" })
+    for (const char* bad : { "big.json", "folder.json", "fifo.json", "missing.json", "latin1.json" })
     {
         EXPECT_TRUE (tc::json::parseFile (temp.file (bad), v, limits).failed()) << bad;
         EXPECT_TRUE (v.isVoid()) << bad;

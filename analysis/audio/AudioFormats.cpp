@@ -2,6 +2,7 @@
 
 #include "analysis/audio/DecodedLength.h"
 #include "analysis/audio/HeaderCheck.h"
+#include "analysis/audio/HiddenChunks.h"
 #include "analysis/audio/Mp3AudioFormat.h"
 #include "analysis/audio/OpusAudioFormat.h"
 
@@ -41,37 +42,46 @@ public:
         if (in == nullptr)
             return nullptr;
 
-        if (! headerSafe (*in))
-        {
+        const auto refuse = [&]() -> juce::AudioFormatReader* {
             if (deleteStreamIfOpeningFails)
                 delete in;
             return nullptr;
-        }
+        };
 
+        std::vector<juce::int64> hidden;
+        if (! headerSafe (*in, hidden))
+            return refuse();
+
+        // The reader reads through a stream that hides the chunks it mustn't parse; that
+        // stream takes the caller's over only once the reader is kept.
         const auto start = in->getPosition();
         const auto bytes = in->getTotalLength();
-        std::unique_ptr<juce::AudioFormatReader> r (Format::createReaderFor (in, deleteStreamIfOpeningFails));
+        std::unique_ptr<HiddenChunks> masked;
+        if (! hidden.empty())
+            masked = std::make_unique<HiddenChunks> (*in, std::move (hidden));
+        juce::InputStream* seen = masked != nullptr ? masked.get() : in;
+        std::unique_ptr<juce::AudioFormatReader> r (Format::createReaderFor (seen, false));
 
-        if (r == nullptr)
-            return nullptr;
-
-        if (sampleFormatOk (*r))
+        if (r != nullptr && sampleFormatOk (*r))
             if (const auto length = trustedLength ((juce::int64) r->numChannels, r->sampleRate, (int) r->bitsPerSample,
                                                    r->lengthInSamples, bytes, this->isCompressed()))
                 if (decodesTo (*r, start, *length))
+                {
+                    if (masked != nullptr)
+                        masked.release()->takeOver();
                     return r.release();
+                }
 
-        if (! deleteStreamIfOpeningFails)
+        if (r != nullptr)
             r->input = nullptr;
-
-        return nullptr;
+        return refuse();
     }
 
 private:
-    static bool headerSafe (juce::InputStream& in)
+    static bool headerSafe (juce::InputStream& in, std::vector<juce::int64>& hidden)
     {
         if constexpr (std::is_same_v<Format, juce::WavAudioFormat>)
-            return wavHeaderSafe (in);
+            return wavHeaderSafe (in, &hidden);
         else if constexpr (std::is_same_v<Format, juce::AiffAudioFormat>)
             return aiffHeaderSafe (in);
         else

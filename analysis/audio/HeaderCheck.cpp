@@ -32,15 +32,6 @@ bool fits (juce::InputStream& in, juce::int64 length)
     return total < 0 || length <= total - in.getPosition();
 }
 
-// The reader parses these chunks' text as XML, and JUCE's XML parser steps over
-// malformed UTF-8 by its lead bytes, past the end of the text.
-bool utf8Text (juce::InputStream& in, juce::uint32 length)
-{
-    juce::MemoryBlock text;
-    in.readIntoMemoryBlock (text, (ssize_t) length);
-    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) text.getSize());
-}
-
 // What the reader converts itself: PCM, float and the extensible header naming either.
 // It would hand Ogg Vorbis inside a WAV to a reader of its own, past the registry's checks.
 bool wavFormatReadable (int format)
@@ -51,7 +42,7 @@ bool wavFormatReadable (int format)
 } // namespace
 
 // Walks the chunks the way JUCE's reader does, so it sees every chunk the reader will.
-bool wavHeaderSafe (juce::InputStream& in)
+bool wavHeaderSafe (juce::InputStream& in, std::vector<juce::int64>* xmlChunks)
 {
     const KeepPosition keep (in);
     const auto first = in.readInt();
@@ -96,6 +87,7 @@ bool wavHeaderSafe (juce::InputStream& in)
 
     while ((juce::uint64) in.getPosition() < end && ! in.isExhausted())
     {
+        const auto id = in.getPosition();
         const auto type = in.readInt();
         const auto length = (juce::uint32) in.readInt();
         auto chunkEnd = in.getPosition() + length + (length & 1);
@@ -111,8 +103,8 @@ bool wavHeaderSafe (juce::InputStream& in)
             chunkEnd = in.getPosition() + dataSize + (dataSize & 1);
         if (isOneOf (type, allocated) && ! fits (in, (juce::int64) length))
             return false;
-        if ((type == chunk ("iXML") || type == chunk ("axml")) && ! utf8Text (in, length))
-            return false;
+        if ((type == chunk ("iXML") || type == chunk ("axml")) && xmlChunks != nullptr)
+            xmlChunks->push_back (id);
         if (! isOneOf (type, allocated) && ! isOneOf (type, known) && chunkEnd <= in.getPosition())
             break;
         in.setPosition (chunkEnd);

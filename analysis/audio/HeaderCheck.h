@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 /* Checks of uncompressed files' headers for what JUCE's WAV and AIFF readers cannot take:
    they allocate by chunk sizes and add sizes up without looking, so a lying header is
    turned away here before they read it. */
@@ -15,12 +17,12 @@ constexpr int mostChannels = 64;
     no chunk it allocates for may claim more bytes than the stream holds, an RF64 file's
     64-bit sizes must be sizes of a file, the format must be plain integer or float samples
     (Ogg Vorbis or compressed data inside a WAV is turned away), the channels at most
-    mostChannels (beyond 128 the reader's channel layout leaves its enumeration), and the
-    XML chunks it parses (iXML, axml) UTF-8 text (JUCE's XML parser reads past the end of
-    anything else). Not a
-    RIFF or RF64 header at all passes (the reader refuses it itself). The position is
-    restored. */
-bool wavHeaderSafe (juce::InputStream& in);
+    mostChannels (beyond 128 the reader's channel layout leaves its enumeration). Not a
+    RIFF or RF64 header at all passes (the reader refuses it itself). `xmlChunks`, when
+    given, receives the stream positions of the ids of the XML chunks (iXML, axml) the
+    reader would parse: JUCE's XML parser reads past the end of malformed XML, so the
+    reader must be kept from seeing them (HiddenChunks). The position is restored. */
+bool wavHeaderSafe (juce::InputStream& in, std::vector<juce::int64>* xmlChunks = nullptr);
 
 /** The same for JUCE's AIFF reader: no instrument, marker or comment chunk may claim
     more than the stream holds, nor more markers or comments than it has bytes for (the

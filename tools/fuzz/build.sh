@@ -53,7 +53,7 @@ done
 
 echo "[fuzz] compiling the program's code the fuzzers reach"
 ours=()
-for src in analysis/audio/AudioFormats.cpp analysis/audio/DecodedLength.cpp analysis/audio/HeaderCheck.cpp \
+for src in analysis/audio/AudioFormats.cpp analysis/audio/DecodedLength.cpp analysis/audio/HeaderCheck.cpp analysis/audio/HiddenChunks.cpp \
            analysis/audio/OpusAudioFormat.cpp analysis/audio/ReadOnlyAudioFormat.cpp analysis/audio/Mp3AudioFormat.cpp \
            analysis/audio/SystemAudioFormat.cpp \
            analysis/tracking/Grid.cpp app/services/CheckedJson.cpp app/text/Translations.cpp app/text/TranslationTable.cpp \

@@ -1,6 +1,7 @@
 #include "analysis/audio/HeaderCheck.h"
 
 #include "analysis/audio/AudioFormats.h"
+#include "analysis/audio/HiddenChunks.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,10 @@ TEST (HeaderCheck, LyingOrUnsupportedHeadersGiveNoReader)
         { "RF64 of 2^63 - 1 bytes", ".wav", wav ({ .rf64 = true, .riffSize = std::numeric_limits<juce::int64>::max() }), false },
         { "a bext chunk of 4 GB", ".wav", wav ({ .extraChunk = std::make_pair ("bext", 0xfffffff0u) }), false },
         { "a cue chunk of 2 GB", ".wav", wav ({ .extraChunk = std::make_pair ("cue ", 0x7ffffff0u) }), false },
-        // JUCE parses the chunk as XML, reading past the end of text that isn't UTF-8.
-        { "an iXML chunk that isn't UTF-8", ".wav", wav ({ .xml = "<BWFXML>\xae\xae\xae" }), false },
+        // JUCE's XML parser reads past the end of text that isn't UTF-8, and of an entity
+        // cut short: the reader never sees these chunks, and the audio still reads.
+        { "an iXML chunk that isn't UTF-8", ".wav", wav ({ .xml = "<BWFXML>\xae\xae\xae" }), true },
+        { "an iXML chunk ending in an entity", ".wav", wav ({ .xml = "<BWFXML><A>&#x" }), true },
         { "an iXML chunk of UTF-8", ".wav", wav ({ .xml = "<BWFXML><NOTE>caf\xc3\xa9</NOTE></BWFXML>" }), true },
         { "16-bit AIFF", ".aiff", aiff (16), true },
         { "7-bit AIFF", ".aiff", aiff (7), false },
@@ -173,6 +176,21 @@ TEST (HeaderCheck, LyingOrUnsupportedHeadersGiveNoReader)
             EXPECT_TRUE (r->read (&b, 0, kFrames, 0, true, true)) << c.what;
         }
     }
+}
+
+TEST (HeaderCheck, XmlChunksAreHiddenFromTheReader)
+{
+    const auto bytes = wav ({ .xml = "<BWFXML><A>&#x" });
+    juce::MemoryInputStream in (bytes, false);
+    std::vector<juce::int64> hidden;
+    ASSERT_TRUE (tc::detail::wavHeaderSafe (in, &hidden));
+    ASSERT_EQ (hidden.size(), 1u);
+
+    tc::HiddenChunks masked (in, hidden);
+    juce::MemoryBlock seen;
+    masked.readIntoMemoryBlock (seen);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (seen.getData()) + hidden[0], 4), "JUNK");
+    EXPECT_EQ (std::memcmp (seen.getData(), bytes.getData(), (size_t) hidden[0]), 0);
 }
 
 TEST (HeaderCheck, TheStreamIsLeftWhereItWas)

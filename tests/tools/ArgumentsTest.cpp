@@ -121,6 +121,49 @@ TEST (Arguments, OutputsAndInputsThatArentFilesToUse)
     EXPECT_FALSE (in.temp.file ("x.wav").exists());
 }
 
+// Documents no analyser writes reach every command that reads analyses as a clear error,
+// never a crash, a success or an empty error.
+TEST (Arguments, AnalysesNoAnalyserWritesAreRefused)
+{
+    Inputs in;
+    auto good = Inputs::analysisOf (in.song, 6.0);
+    auto missing = good;
+    missing.file = in.temp.file ("Gone.wav");
+    struct Doc
+    {
+        const char* name;
+        juce::String text;
+        const char* says;
+    };
+    const Doc docs[] = {
+        { "deep.json", juce::String::repeatedString ("[", 75000) + juce::String::repeatedString ("]", 75000), "not JSON" },
+        { "empty.json", "[]", "it holds no analysis" },
+        { "strings.json", juce::String (tc::harness::analysisToJson (good)).replace ("\"beats\":[0,", "\"beats\":[\"0\","),
+          "beats[0] is not a number" },
+        { "one.json", juce::String (tc::harness::analysisToJson (good)).replace ("\"one\":0", "\"one\":1e300"),
+          "one is not a whole number in range" },
+        { "missing.json", tc::harness::analysisToJson (missing), "Gone" },
+    };
+    for (const auto& d : docs)
+    {
+        const auto json = in.temp.file (d.name);
+        ASSERT_TRUE (json.replaceWithText (d.text));
+        const juce::StringArray commands[] = {
+            { "liveset", in.path (in.temp.file ("x.als")), in.path (json) },
+            { "export", in.path (json), "--bpm", "120", "--out", in.path (in.temp.file ("x.wav")) },
+            { "wavcopy", in.path (json), "--folder", in.path (in.temp.file ("copies")) },
+        };
+        for (const auto& command : commands)
+        {
+            const auto run = harness (command, 20000);
+            EXPECT_EQ (run.code, 1) << d.name << " " << command[0] << ": " << run.output;
+            EXPECT_TRUE (run.output.contains (d.says)) << d.name << " " << command[0] << ": " << run.output;
+        }
+    }
+    EXPECT_FALSE (in.temp.file ("x.als").exists());
+    EXPECT_FALSE (in.temp.file ("x.wav").exists());
+}
+
 // An export killed part-way leaves its temporaries; the next export to the same target
 // removes them.
 TEST (Arguments, AKilledExportsTemporariesGoWithTheNextExport)

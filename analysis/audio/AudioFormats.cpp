@@ -117,8 +117,10 @@ private:
         if (! decoded || (decoded->length <= 0 && claimed > 0))
             return false;
 
+        // A file that holds all its header promised is whole, whatever junk (a tag, say)
+        // follows the audio; without a promise, breaking off says it ended early.
         const auto header = decoded->header >= 0 ? decoded->header : claimed;
-        if (decoded->length < header || decoded->brokeOff)
+        if (header > 0 ? decoded->length < header : decoded->brokeOff)
             r.metadataValues.set (endedEarlyKey, "1");
         r.lengthInSamples = decoded->length;
         return true;

@@ -224,6 +224,7 @@ TEST_F (DecodedLength, FlacLengthsAreWhatTheFramesHold)
         { "a header claiming 2^30 samples", [] (juce::MemoryBlock& d) { claimFlacSamples (d, juce::uint64 (1) << 30); }, real, true },
         { "a header claiming fewer samples", [] (juce::MemoryBlock& d) { claimFlacSamples (d, 1000); }, real, false },
         { "no length in the header", [] (juce::MemoryBlock& d) { claimFlacSamples (d, 0); }, real, false },
+        { "an ID3v1 tag after the audio", [] (juce::MemoryBlock& d) { d.append ("TAG", 3); d.ensureSize (d.getSize() + 125, true); }, real, false },
         // JUCE's reader would take pointers for four channels from frames that have two.
         { "a header claiming four channels", [] (juce::MemoryBlock& d) { claimFlacChannels (d, 4); }, std::nullopt, false },
         { "a header claiming one channel", [] (juce::MemoryBlock& d) { claimFlacChannels (d, 1); }, std::nullopt, false },

@@ -83,7 +83,7 @@ private:
         if constexpr (std::is_same_v<Format, juce::WavAudioFormat>)
             return wavHeaderSafe (in, &hidden);
         else if constexpr (std::is_same_v<Format, juce::AiffAudioFormat>)
-            return aiffHeaderSafe (in);
+            return aiffHeaderSafe (in, &hidden);
         else
             return true;
     }

@@ -112,7 +112,7 @@ bool wavHeaderSafe (juce::InputStream& in, std::vector<juce::int64>* xmlChunks)
     return true;
 }
 
-bool aiffHeaderSafe (juce::InputStream& in)
+bool aiffHeaderSafe (juce::InputStream& in, std::vector<juce::int64>* hiddenChunks)
 {
     const KeepPosition keep (in);
     if (in.readInt() != chunk ("FORM"))
@@ -125,9 +125,12 @@ bool aiffHeaderSafe (juce::InputStream& in)
 
     while (in.getPosition() < end && ! in.isExhausted())
     {
+        const auto id = in.getPosition();
         const auto type = in.readInt();
         const auto size = (juce::uint32) in.readIntBigEndian();
         const auto chunkEnd = in.getPosition() + size;
+        if (type == chunk ("cate") && hiddenChunks != nullptr)
+            hiddenChunks->push_back (id);
         if (type == chunk ("INST") && ! fits (in, (juce::int64) size))
             return false;
         // The reader makes metadata entries for as many markers and comments as the

@@ -26,8 +26,10 @@ bool wavHeaderSafe (juce::InputStream& in, std::vector<juce::int64>* xmlChunks =
 
 /** The same for JUCE's AIFF reader: no instrument, marker or comment chunk may claim
     more than the stream holds, nor more markers or comments than it has bytes for (the
-    reader makes entries for every one it is told of). The position is restored. */
-bool aiffHeaderSafe (juce::InputStream& in);
+    reader makes entries for every one it is told of). `hiddenChunks`, when given,
+    receives the positions of the ids of the category chunks ("cate"), whose parser reads
+    past their end: the reader must not see them. The position is restored. */
+bool aiffHeaderSafe (juce::InputStream& in, std::vector<juce::int64>* hiddenChunks = nullptr);
 
 /** Whether JUCE's WAV and AIFF readers convert samples of this format: 8, 16, 24 or
     32-bit integers, or 32-bit floats. Others they leave unread or read as garbage. */

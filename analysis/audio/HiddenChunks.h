@@ -8,7 +8,7 @@ namespace tc
 {
 
 /** A stream that reads as another one, except that the four bytes at each given position
-    read as "JUNK": a RIFF reader then skips those chunks unread. It owns the other stream
+    read as "JUNK": a RIFF or AIFF reader then skips those chunks unread. It owns the other stream
     only after takeOver(). One thread at a time. */
 class HiddenChunks final : public juce::InputStream
 {

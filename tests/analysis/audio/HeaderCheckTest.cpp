@@ -83,8 +83,10 @@ juce::MemoryBlock wav (const Wav& w)
 }
 
 // An AIFF file of silent frames, optionally with an instrument chunk claiming `instSize`
-// bytes, and with a comment chunk of 4 bytes claiming `comments` comments.
-juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nullopt, int comments = -1)
+// bytes, a comment chunk of 4 bytes claiming `comments` comments, and a category chunk
+// holding `category`.
+juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nullopt, int comments = -1,
+                        const char* category = nullptr)
 {
     const int frameBytes = 2 * std::max (1, (bits + 7) / 8);
     const int data = kFrames * frameBytes;
@@ -103,6 +105,13 @@ juce::MemoryBlock aiff (int bits, std::optional<juce::uint32> instSize = std::nu
     {
         out.write ("INST", 4);
         out.writeIntBigEndian ((int) *instSize);
+    }
+    if (category != nullptr)
+    {
+        out.write ("cate", 4);
+        out.writeIntBigEndian (4 + (int) std::strlen (category));
+        out.writeIntBigEndian (0);
+        out.write (category, std::strlen (category));
     }
     if (comments >= 0)
     {
@@ -162,6 +171,9 @@ TEST (HeaderCheck, LyingOrUnsupportedHeadersGiveNoReader)
         // A few bytes that would make JUCE build 200,000 metadata entries.
         { "65535 comments in 4 bytes", ".aiff", aiff (16, std::nullopt, 65535), false },
         { "no comments in 4 bytes", ".aiff", aiff (16, std::nullopt, 0), true },
+        // JUCE's parser of categories reads a tag's letters past the chunk's end: the
+        // reader never sees the chunk, and the audio still reads.
+        { "a category chunk", ".aiff", aiff (16, std::nullopt, -1, "Rock/Blues"), true },
     };
     for (const auto& c : cases)
     {

@@ -11,6 +11,9 @@
 #   fuzz-json      the harness's reader of analysis JSON (checked JSON, typed fields)
 #   fuzz-liveset   the Live Set writer fed with random analyses and clip descriptions
 #
+# Debian's libvorbisfile leaks 8 bytes when some malformed streams fail to open; run
+# fuzz-ogg with -detect_leaks=0.
+#
 # JUCE's core and audio modules are compiled here with the sanitizers and coverage, so
 # libFuzzer steers into JUCE's own parsers and the sanitizers watch them too. Needs
 # Debian's clang (libFuzzer ships with it); the normal build provides the generated

@@ -12,7 +12,7 @@
 #   fuzz-liveset   the Live Set writer fed with random analyses and clip descriptions
 #
 # Debian's libvorbisfile leaks 8 bytes when some malformed streams fail to open; run
-# fuzz-ogg with -detect_leaks=0.
+# fuzz-ogg with ASAN_OPTIONS=detect_leaks=0.
 #
 # JUCE's core and audio modules are compiled here with the sanitizers and coverage, so
 # libFuzzer steers into JUCE's own parsers and the sanitizers watch them too. Needs

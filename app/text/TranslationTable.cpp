@@ -822,6 +822,16 @@ const TranslationRow rows[] = {
       "このファイルはこのコンピュータのメモリには大きすぎます。" },
     { "The beat model failed: %1", "El modelo de pulso falló: %1", "节拍模型运行失败：%1", "拍モデルの実行に失敗しました：%1" },
     { "The beat tracker failed: %1", "El seguimiento del pulso falló: %1", "节拍跟踪失败：%1", "拍の追跡に失敗しました：%1" },
+    { "Tactora can't handle this file's name: it isn't UTF-8 text. Rename the file, then drop it in again.",
+      "Tactora no puede manejar el nombre de este archivo: no es texto UTF-8. Cambia el nombre del archivo y vuelve a soltarlo.",
+      "Tactora 无法处理此文件的名称：它不是 UTF-8 文本。请重命名该文件，然后重新拖入。",
+      "Tactora はこのファイル名を扱えません：UTF-8 のテキストではありません。ファイル名を変更してから、もう一度ドロップしてください。" },
+
+    // Texts of the writers.
+    { "The beat grid of this track is damaged: analyse it again.",
+      "La rejilla de pulsos de este tema está dañada: vuelve a analizarlo.",
+      "这首曲目的节拍网格已损坏：请重新分析。",
+      "このトラックの拍グリッドが壊れています：もう一度解析してください。" },
 };
 } // namespace
 

@@ -1,4 +1,7 @@
 // JUCE's GUI for the whole GUI test program.
+#include "app/services/Settings.h"
+#include "support/TestEnvironment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,10 @@ struct JuceGui : ::testing::Environment
             for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE" })
                 XInternAtom (display, name, False);
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        // Every main window would ask the update server 3 s after it opens; the test of that
+        // check turns it on against a stand-in server.
+        tc::test::temporaryHome();
+        tc::appSettings().setValue ("autoUpdateCheck", false);
     }
 
     void TearDown() override

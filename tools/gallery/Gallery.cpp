@@ -8,6 +8,7 @@
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "app/space/OneButton.h"
+#include "BatchPictures.h"
 #include "DialogPictures.h"
 #include "MainWindowPictures.h"
 #include "WavePictures.h"
@@ -358,6 +359,8 @@ int main (int argc, char** argv)
             failures += save (buttons (language, look), dir.getChildFile ("buttons-" + code + ".png")) ? 0 : 1;
             failures += save (controls (language, look), dir.getChildFile ("controls-" + code + ".png")) ? 0 : 1;
             for (const auto& [name, picture] : tc::gallery::dialogPictures (code))
+                failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
+            for (const auto& [name, picture] : tc::gallery::batchPictures (code))
                 failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         }
         tc::setCurrentLanguage (0);

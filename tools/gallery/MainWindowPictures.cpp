@@ -79,6 +79,8 @@ int mainWindowPictures (const juce::File& dir)
             return 1;
     }
 
+    // The pictures never ask the update server.
+    tc::appSettings().setValue ("autoUpdateCheck", false);
     int failures = 0;
     const juce::Point<int> sizes[] = { { 980, 640 }, { 2600, 1600 } };
     for (int language = 0; language < 4; ++language)

@@ -2,12 +2,15 @@
 
 #include "analysis/Analysis.h"
 #include "app/services/Settings.h"
+#include "app/services/Updates.h"
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"
 #include "ui/main/AnalysisJob.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/TrackSetup.h"
 #include "app/space/WaveStyle.h"
+#include "batch/window/BatchPanel.h"
+#include "batch/window/BatchWindow.h"
 #include "ui/wave/WaveBands.h"
 #include "ui/main/WindowLayout.h"
 
@@ -96,12 +99,19 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     }
 
     addChildComponent (hyperspace);
+    updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
+    addChildComponent (updateNotice);
 
     setWantsKeyboardFocus (true);
     statusText = tr (emptyStatus);
     setSize (1180, 780);
     applyLanguage();
     startTimerHz (30);
+
+    updates::scheduleAutomaticCheck (this, [this] (const updates::Release& release) {
+        updateNotice.announce (release);
+        resized();
+    });
 }
 
 MainComponent::~MainComponent()
@@ -115,6 +125,9 @@ MainComponent::~MainComponent()
     analysisThread.reset();
     cancelPendingUpdate();
     hyperspace.stopTimer();
+
+    // Its panel stops the batch's job, waiting for it as long as it takes to notice.
+    delete batchWindow.getComponent();
 
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
@@ -163,6 +176,13 @@ void MainComponent::applyLanguage()
     metronomeLevelSlider.setTooltip (tr ("How loud the clicks play"));
     musicLevelSlider.setTooltip (tr ("How loud the track plays in Tactora, only for listening: Live and your exports always "
                                      "get it as it is"));
+    updateNotice.applyLanguage();
+
+    if (auto* window = batchWindow.getComponent())
+    {
+        window->setName (tr ("Tactora Batch"));
+        window->panel->applyLanguage();
+    }
 
     if (analysisThread == nullptr)
     {
@@ -210,13 +230,6 @@ void MainComponent::togglePlay()
 
 void MainComponent::showSettings()
 {
-}
-
-void MainComponent::quitAsking (std::function<void()> quit)
-{
-    // Only a batch holding tracks makes quitting ask first.
-    if (quit)
-        quit();
 }
 
 void MainComponent::startMorph (double to)

@@ -4,7 +4,10 @@
 #include "app/services/Worker.h"
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
+#include "batch/AudioFiles.h"
+#include "batch/window/BatchWindow.h"
 #include "ui/notices/Hyperspace.h"
+#include "ui/notices/UpdateNotice.h"
 #include "ui/playback/Player.h"
 #include "ui/warp/ZovoView.h"
 #include "writers/ClipSpec.h"
@@ -22,6 +25,8 @@ namespace tc
 
 struct Analysis;
 struct AnalysisResult;
+struct Grid;
+class BatchPanel;
 struct WaveBands;
 struct WindowLayout;
 
@@ -96,9 +101,29 @@ public:
     /** The settings dialog. Not there yet: does nothing. */
     void showSettings();
 
-    /** Asks before quitting while the batch holds tracks; with no batch, quits at once
-        by calling `quit`. */
+    /** Asks before quitting while the batch holds tracks ("Quit Tactora?"), over the batch
+        window brought forward; QUIT TACTORA calls `quit`. With no batch, or an empty one, it
+        calls `quit` at once; a request while the question is open is dropped. */
     void quitAsking (std::function<void()> quit);
+
+    /** Several paths or a folder: gathers their audio files on a short-lived thread, then
+        opens a single file here (while no batch window exists) or hands them to the batch. */
+    void openBatch (const juce::StringArray& paths);
+
+    /** Hands files to the batch, creating its window on the first batch, and counts the
+        batch in the status line. */
+    void showBatch (const std::vector<juce::File>& files, int leftOut);
+
+    /** Brings the batch window back, un-minimised; nothing without one. */
+    void showBatchWindow();
+
+    /** Starts the update check; a manual one (CHECK NOW) also answers when nothing is newer
+        or the server can't be reached. A newer release shows in the update notice. */
+    void checkForUpdates (bool manual);
+
+    /** The batch's side of an edit of the open track: the batch entries of the same file
+        take the grid. applyGrid calls it; nothing without a batch window. */
+    void applyGridToBatch (const Grid& grid);
 
     /** Called last by applyLanguage; the application sets it. */
     std::function<void()> onLanguageApplied;
@@ -116,9 +141,19 @@ public:
     Hyperspace& getOverlay() noexcept { return hyperspace; }
     /** Whether an audio device opened. */
     bool hasAudioDevice() const;
+    BatchWindow* getBatchWindow() const noexcept { return batchWindow.getComponent(); }
+    BatchPanel* getBatchPanel() const noexcept;
+    bool isQuitQuestionOpen() const noexcept { return quitQuestionOpen; }
+    UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
 
 private:
     void startMorph (double to);
+    /** The batch window and its panel, wired to this window and sized to its screen. */
+    void createBatchWindow();
+    /** The hand-over's takeover of the edits a warped batch entry holds for the new track. */
+    void takeBatchEdits();
+    /** The batch's track count, read under its lock; 0 without a batch. */
+    int batchTrackCount() const;
     void setBlendKeepingCentre (double blend);
     WindowLayout currentLayout() const;
     void paintBackground (juce::Graphics& g);
@@ -128,6 +163,8 @@ private:
     void paintPlayingRings (juce::Graphics& g);
     void paintMusicLabel (juce::Graphics& g);
     void repaintArea (juce::Rectangle<float> area);
+
+    UpdateNotice updateNotice;
 
     // Painted areas, set by resized.
     juce::Rectangle<float> flightDataArea, zovoDriveArea, launchArea, screenArea, headerArea, bayArea;
@@ -170,7 +207,14 @@ private:
     juce::Slider metronomeLevelSlider, musicLevelSlider;
     juce::Rectangle<float> musicLabelArea;
 
+    bool quitQuestionOpen = false;
     MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
+
+    // The batch window, once opened; both become null when it is closed.
+    juce::Component::SafePointer<BatchWindow> batchWindow;
+    juce::Component::SafePointer<BatchPanel> batchPanel;
+    // Folder walks for the batch; none outlives this window.
+    batch::Gathering batchGathering;
 
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };

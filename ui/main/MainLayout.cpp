@@ -13,7 +13,7 @@ namespace tc
 
 WindowLayout MainComponent::currentLayout() const
 {
-    return windowLayout ((float) getWidth(), (float) getHeight(), false);
+    return windowLayout ((float) getWidth(), (float) getHeight(), batchWindow != nullptr);
 }
 
 void MainComponent::resized()
@@ -31,6 +31,7 @@ void MainComponent::resized()
     openButton.setBounds (l.open);
     zovoView.setBounds (l.view);
     hyperspace.setBounds (l.overlay);
+    updateNotice.setBounds (l.updateNotice);
 
     const bool installed = analysis != nullptr;
     originalButton.setBounds (l.original);

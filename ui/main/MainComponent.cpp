@@ -95,7 +95,16 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
         addAndMakeVisible (l.slider);
     }
 
+    sendButton.setColour (juce::TextButton::buttonColourId, space::colours::alert);
+    sendButton.getProperties().set ("kind", "launch");
+    sendButton.onClick = [this] { sendToAbleton(); };
+    addAndMakeVisible (sendButton);
+
     addChildComponent (hyperspace);
+
+    probeThread = std::make_unique<Worker> ("Tactora worker", [this, self = SafePointer<MainComponent> (this)] (
+                                                                  juce::Thread& thread) { liveProbe (thread, self); });
+    probeThread->startThread (juce::Thread::Priority::normal);
 
     setWantsKeyboardFocus (true);
     statusText = tr (emptyStatus);
@@ -115,6 +124,14 @@ MainComponent::~MainComponent()
     analysisThread.reset();
     cancelPendingUpdate();
     hyperspace.stopTimer();
+
+    // The probe's wait and its request both end on the stop request, well within 3 s. A
+    // send stops waiting for Live's answer; its result is dropped.
+    probeThread->stop (3000);
+    for (auto& send : sendThreads)
+        send->signalThreadShouldExit();
+    for (auto& send : sendThreads)
+        send->stop (3000);
 
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
@@ -155,6 +172,7 @@ void MainComponent::applyLanguage()
     setCaption (originalButton, tr ("ORIGINAL"));
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
+    setCaption (sendButton, tr ("SEND TO ABLETON"));
 
     settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
     metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));

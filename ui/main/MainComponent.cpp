@@ -127,7 +127,8 @@ MainComponent::~MainComponent()
 
     // The probe's wait and its request both end on the stop request, well within 3 s. A
     // send stops waiting for Live's answer; its result is dropped.
-    probeThread->stop (3000);
+    if (probeThread != nullptr)
+        probeThread->stop (3000);
     for (auto& send : sendThreads)
         send->signalThreadShouldExit();
     for (auto& send : sendThreads)

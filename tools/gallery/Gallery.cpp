@@ -1,6 +1,6 @@
-// Renders every drawing routine and control state of the look, and the main window in its
-// states, in each interface language, into PNG files for the eye: tactora-gallery OUTDIR
-// (run under xvfb-run -a).
+// Renders every drawing routine and control state of the look, the main window in its
+// states, and its LAUNCH panel with the send's statuses and boxes, in each interface
+// language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
 #include "app/text/Translations.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
@@ -10,8 +10,10 @@
 #include "app/space/OneButton.h"
 #include "BatchPictures.h"
 #include "DialogPictures.h"
+#include "LivePictures.h"
 #include "MainWindowPictures.h"
 #include "WavePictures.h"
+#include "gui/WindowManagerAtoms.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -345,6 +347,7 @@ int main (int argc, char** argv)
     // The main window reads and writes settings: never the user's own.
     const auto config = dir.getChildFile ("settings");
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    tc::test::WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
@@ -369,6 +372,7 @@ int main (int argc, char** argv)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
     failures += mainWindowPictures (dir);
+    failures += livePictures (dir);
     config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());
     return failures == 0 ? 0 : 1;

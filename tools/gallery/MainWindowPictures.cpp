@@ -28,13 +28,7 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 
 bool savePicture (tc::MainComponent& main, const juce::File& file)
 {
-    const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
-    return ok;
+    return savePng (main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f), file);
 }
 
 /** A speech as the analysis would give it: the voice's own samples, a speech grid. */
@@ -65,6 +59,16 @@ tc::AnalysisResult speechResult (const juce::File& file)
     return r;
 }
 } // namespace
+
+bool savePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
+    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
+    return ok;
+}
 
 int mainWindowPictures (const juce::File& dir)
 {

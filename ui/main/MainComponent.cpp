@@ -98,9 +98,18 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
         addAndMakeVisible (l.slider);
     }
 
+    sendButton.setColour (juce::TextButton::buttonColourId, space::colours::alert);
+    sendButton.getProperties().set ("kind", "launch");
+    sendButton.onClick = [this] { sendToAbleton(); };
+    addAndMakeVisible (sendButton);
+
     addChildComponent (hyperspace);
     updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
     addChildComponent (updateNotice);
+
+    probeThread = std::make_unique<Worker> ("Tactora worker", [this, self = SafePointer<MainComponent> (this)] (
+                                                                  juce::Thread& thread) { liveProbe (thread, self); });
+    probeThread->startThread (juce::Thread::Priority::normal);
 
     setWantsKeyboardFocus (true);
     statusText = tr (emptyStatus);
@@ -128,6 +137,15 @@ MainComponent::~MainComponent()
 
     // Its panel stops the batch's job, waiting for it as long as it takes to notice.
     delete batchWindow.getComponent();
+
+    // The probe's wait and its request both end on the stop request, well within 3 s. A
+    // send stops waiting for Live's answer; its result is dropped.
+    if (probeThread != nullptr)
+        probeThread->stop (3000);
+    for (auto& send : sendThreads)
+        send->signalThreadShouldExit();
+    for (auto& send : sendThreads)
+        send->stop (3000);
 
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
@@ -168,6 +186,7 @@ void MainComponent::applyLanguage()
     setCaption (originalButton, tr ("ORIGINAL"));
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
+    setCaption (sendButton, tr ("SEND TO ABLETON"));
 
     settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
     metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));

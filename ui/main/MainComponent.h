@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/services/AudioOutput.h"
+#include "app/services/Placement.h"
 #include "app/services/Worker.h"
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "batch/AudioFiles.h"
 #include "batch/window/BatchWindow.h"
+#include "livelink/Request.h"
+#include "livelink/SendDecisions.h"
 #include "ui/notices/Hyperspace.h"
 #include "ui/notices/UpdateNotice.h"
 #include "ui/playback/Player.h"
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tc
 {
@@ -36,7 +40,9 @@ struct WindowLayout;
 
     Threads: everything here runs on the message thread, except the analysis worker, which
     touches only progressFraction (atomic) and, under analysisLock, progressText and the
-    pending result; and the audio and read-ahead threads, which reach only the player. */
+    pending result; the Live probe, which writes only liveState (atomic); the sends to
+    Live, which touch only their own copy of the analysis and hand back through the
+    message thread; and the audio and read-ahead threads, which reach only the player. */
 class MainComponent : public juce::Component,
                       public juce::FileDragAndDropTarget,
                       public juce::Timer,
@@ -48,8 +54,9 @@ public:
         30 Hz timer. Never fails. */
     MainComponent();
 
-    /** Stops the timer, then the analysis worker (it sees the request within its wait; it
-        is never killed), then the audio; saves pending settings; resets the look. */
+    /** Stops the timer, then the analysis worker, the Live probe and any send to Live (each
+        sees the request within its wait; none is killed), then the audio; saves pending
+        settings; resets the look. */
     ~MainComponent() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -125,8 +132,34 @@ public:
         take the grid. applyGrid calls it; nothing without a batch window. */
     void applyGridToBatch (const Grid& grid);
 
+    /** SEND TO ABLETON: asks the script "hello" (the window waits, at most about 5 s),
+        then shows Live's refusal, the not-listening box or the install question,
+        reinstalls a script of another version, asks about the meter, or sends. Nothing
+        without a track. */
+    void sendToAbleton();
+
+    /** Where a send puts the clip: the settings "clipStart" and "sendTo", read each time. */
+    livelink::Placement livePlacement() const;
+
+    /** Shows "Sending to Live..." and sends `analysis` on a worker of its own; Live's
+        answer comes back to the status line. songMeter 0 sends unwarped (speech), else the
+        song's 3 or 4; setMeter 3 or 4 switches the Live Set, 0 leaves it. */
+    void startSend (std::shared_ptr<const Analysis> analysis, MarkerSpacing spacing, int songMeter, int setMeter,
+                    livelink::Placement placement);
+
+    /** The meter question as a modal alert; `answer` gets 1 (button1, Return), 2
+        (button2) or 0 (button3, Escape), or is never called when no window opens. */
+    void askMeter (const livelink::MeterAsk& ask, std::function<void (int)> answer);
+
     /** Called last by applyLanguage; the application sets it. */
     std::function<void()> onLanguageApplied;
+
+    /** The port of the Live script on 127.0.0.1; tests point it at a stand-in. */
+    std::atomic<int> livePort { livelink::scriptPort };
+
+    /** Set by tests: the Live link's boxes and questions come here instead of onto the
+        screen, with the function their answer goes to (empty for a box that asks nothing). */
+    std::function<void (const livelink::Box&, std::function<void (int)>)> liveBoxShown;
 
     /** The clock of the ORIGINAL/WARPED morph, in milliseconds; tests set their own. */
     std::function<double()> now;
@@ -135,6 +168,8 @@ public:
     const juce::String& getStatusText() const noexcept { return statusText; }
     juce::Colour getStatusColour() const noexcept { return statusColour; }
     bool isAnalysing() const noexcept { return analysisThread != nullptr; }
+    /** 0 not probed yet, 1 the Live script answers, -1 it doesn't. */
+    int getLiveState() const noexcept { return liveState.load(); }
     const Analysis* installedAnalysis() const noexcept { return analysis.get(); }
     Player& getPlayer() noexcept { return player; }
     ZovoView& getView() noexcept { return zovoView; }
@@ -163,6 +198,10 @@ private:
     void paintPlayingRings (juce::Graphics& g);
     void paintMusicLabel (juce::Graphics& g);
     void repaintArea (juce::Rectangle<float> area);
+    void liveProbe (juce::Thread& thread, juce::Component::SafePointer<MainComponent> self);
+    void sendFinished (juce::Thread* job, const livelink::Reply& reply, int songMeter,
+                       std::shared_ptr<const Analysis> sent);
+    void showLiveBox (const livelink::Box& box, std::function<void (int)> answer);
 
     UpdateNotice updateNotice;
 
@@ -206,6 +245,7 @@ private:
     juce::ToggleButton metronomeSwitch { "METRONOME" };
     juce::Slider metronomeLevelSlider, musicLevelSlider;
     juce::Rectangle<float> musicLabelArea;
+    juce::TextButton sendButton { "SEND TO ABLETON" };
 
     bool quitQuestionOpen = false;
     MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
@@ -218,6 +258,12 @@ private:
 
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };
+
+    // 0 not probed yet, 1 the Live script answers, -1 it doesn't; written by the probe only.
+    std::atomic<int> liveState { 0 };
+    std::unique_ptr<Worker> probeThread;
+    // Sends to Live under way, one worker each; a send's result removes its worker.
+    std::vector<std::unique_ptr<Worker>> sendThreads;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 

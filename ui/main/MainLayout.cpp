@@ -43,6 +43,7 @@ void MainComponent::resized()
     metronomeSwitch.setBounds (l.metronome);
     metronomeLevelSlider.setBounds (l.metronomeLevel);
     musicLevelSlider.setBounds (l.musicLevel);
+    sendButton.setBounds (l.send);
 }
 
 void MainComponent::setBlendKeepingCentre (double blend)

@@ -7,6 +7,7 @@
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
 #include "app/text/Translations.h"
+#include "ui/main/LaunchPanel.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
@@ -123,6 +124,7 @@ void MainComponent::paint (juce::Graphics& g)
     paintBay (g);
     paintPlayingRings (g);
     paintMusicLabel (g);
+    drawLaunch (g, launchArea, sendButton.getBounds(), liveState.load(), livePlacement());
     drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
 }
 

@@ -2,13 +2,16 @@
 
 #include "analysis/AnalyseDetail.h"
 #include "analysis/audio/AudioFormats.h"
+#include "analysis/audio/DecodedLength.h"
 #include "analysis/model/BeatModel.h"
 #include "analysis/TrackerChoice.h"
+#include "analysis/tracking/Format.h"
 #include "app/text/Translations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace tc
@@ -136,6 +139,21 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
     Analysis a;
     a.file = file;
 
+    // JUCE's string code can't step through malformed UTF-8 safely, and a name it can't
+    // carry would not find the file again in a set or an export.
+    const auto* path = file.getFullPathName().toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (path, (int) std::strlen (path)))
+    {
+        a.error = tr ("Tactora can't handle this file's name: it isn't UTF-8 text. Rename the file, then drop it in "
+                      "again.");
+        return a;
+    }
+    if (file.exists() && ! detail::isRegularFile (file))
+    {
+        a.error = tr ("Tactora can't read this file.");
+        return a;
+    }
+
     if (file.existsAsFile() && file.getSize() == 0)
     {
         a.error = tr ("This file is empty on this computer (0 bytes). If it's in Dropbox it's probably online-only: "
@@ -143,6 +161,7 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
         return a;
     }
 
+    bool endedEarly = false;
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
         if (reader == nullptr)
@@ -150,6 +169,7 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
             a.error = tr ("Tactora can't read this file.");
             return a;
         }
+        endedEarly = reader->metadataValues[detail::endedEarlyKey] == "1";
 
         a.sampleRate = reader->sampleRate;
         a.lengthInSamples = reader->lengthInSamples;
@@ -216,6 +236,11 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
         a.error = tr ("Cancelled");
         return a;
     }
+
+    if (endedEarly)
+        a.grid.notes.push_back (detail::format ("the file ends early: only its first %.2f s decode",
+                                                (double) a.lengthInSamples / a.sampleRate));
+
     if (a.grid.beats.size() < 2 || ! (a.grid.tempo > 0.0))
         a.error = tr ("Tactora didn't find a beat in this file.");
 

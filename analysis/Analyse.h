@@ -16,7 +16,10 @@ using AnalysisProgress = std::function<bool (double fraction, const juce::String
     error holds a translated text and the fields filled before it are kept. Without a
     progress callback the analysis cannot be cancelled. The environment variable
     TACTORA_BLIND set to "1" keeps the file name (and any tempo in it) from the tracker.
-    Any thread; no lock. */
+    A path that isn't UTF-8, or that names anything but a regular file (a FIFO, a
+    device), is refused before anything is opened. A compressed file that ends early, or
+    breaks off where it is damaged, is analysed as far as it decodes, and the grid's last
+    note says so. Any thread; no lock. */
 Analysis analyse (const juce::File& file, const AnalysisProgress& progress);
 
 } // namespace tc

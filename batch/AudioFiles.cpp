@@ -4,8 +4,13 @@
 #include "batch/Item.h"
 #include "batch/NaturalOrder.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -154,6 +159,62 @@ std::vector<juce::File> audioFiles (const juce::StringArray& paths, int& leftOut
         result.resize ((size_t) maxTracks);
     }
     return result;
+}
+
+struct Gathering::State
+{
+    std::atomic<bool> gone { false };
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+namespace
+{
+// A walk looks at `gone` before every entry, so this is only ever reached by a file system
+// that stops answering; the walk then runs on with nothing left to post to.
+constexpr auto walkEndWait = std::chrono::seconds (10);
+} // namespace
+
+Gathering::Gathering() : state (std::make_shared<State>()) {}
+
+Gathering::~Gathering()
+{
+    state->gone = true;
+    std::unique_lock<std::mutex> lock (state->mutex);
+    state->ended.wait_for (lock, walkEndWait, [this] { return state->running == 0; });
+}
+
+int Gathering::running() const
+{
+    const std::lock_guard<std::mutex> lock (state->mutex);
+    return state->running;
+}
+
+void Gathering::start (const juce::StringArray& paths, std::function<void (std::vector<juce::File>, int)> done)
+{
+    {
+        const std::lock_guard<std::mutex> lock (state->mutex);
+        ++state->running;
+    }
+    const bool launched = juce::Thread::launch ([s = state, paths, done = std::move (done)]() mutable {
+        int leftOut = 0;
+        auto files = audioFiles (paths, leftOut, [&s] { return s->gone.load(); });
+        if (! s->gone)
+            juce::MessageManager::callAsync ([s, files = std::move (files), leftOut, done = std::move (done)] {
+                // The owner sets `gone` on the message thread before it goes, so this is safe.
+                if (! s->gone)
+                    done (files, leftOut);
+            });
+        const std::lock_guard<std::mutex> lock (s->mutex);
+        --s->running;
+        s->ended.notify_all();
+    });
+    if (! launched)
+    {
+        const std::lock_guard<std::mutex> lock (state->mutex);
+        --state->running;
+    }
 }
 
 } // namespace tc::batch

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tc::batch
@@ -31,5 +32,31 @@ bool wantsDrop (const juce::StringArray& paths);
     posts nothing. Any thread; reads only the file system and the format registry. */
 std::vector<juce::File> audioFiles (const juce::StringArray& paths, int& leftOut,
                                     const std::function<bool()>& shouldStop = {});
+
+/** Gathers audio files for an owner on the message thread (the batch window, the main
+    window), each gathering on a short-lived thread of its own. Destroying it stops every
+    walk at its next entry and waits for them, so no walk outlives its owner and no result
+    arrives after it. */
+class Gathering
+{
+public:
+    Gathering();
+    ~Gathering();
+
+    /** Starts gathering `paths` (audioFiles) and returns at once. `done` runs on the message
+        thread with the files and the count left out at 1000, unless this has gone by then. */
+    void start (const juce::StringArray& paths, std::function<void (std::vector<juce::File>, int leftOut)> done);
+
+    /** Walks still running. */
+    int running() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state;
+
+    Gathering (const Gathering&) = delete;
+    Gathering& operator= (const Gathering&) = delete;
+};
 
 } // namespace tc::batch

@@ -16,7 +16,8 @@ namespace tc::batch
 {
 namespace
 {
-// Deleting the core tells its job to exit and waits this long (JUCE ends the thread after).
+// Deleting the core tells its job to exit and waits this long; a thread still running then
+// is waited out by its Worker, never killed.
 constexpr int closingWaitMs = 20000;
 // A finished job's thread has left its body: stopping it only waits for the thread's end.
 constexpr int endedWaitMs = 5000;
@@ -38,11 +39,12 @@ Core::Core (bool autoZovoToUse)
 
 Core::~Core()
 {
-    if (jobThread != nullptr)
-    {
-        jobThread->signalThreadShouldExit();
-        jobThread->stopThread (closingWaitMs);
-    }
+    stop (closingWaitMs);
+}
+
+bool Core::stop (int timeoutMs)
+{
+    return jobThread == nullptr || jobThread->stop (timeoutMs);
 }
 
 void Core::changed()
@@ -173,6 +175,31 @@ juce::File Core::fileToOpen (int row) const
     return {};
 }
 
+bool Core::takeEditsInto (const juce::File& file, Grid& fresh) const
+{
+    const auto path = file.getFullPathName();
+    bool taken = false;
+    const juce::ScopedLock sl (lock);
+    for (const auto& item : items)
+        if (item.state == Item::warped && item.file.getFullPathName() == path)
+            taken = takeEdits (item.analysis.grid, fresh) || taken;
+    return taken;
+}
+
+bool Core::followEdit (const juce::File& file, const Grid& grid)
+{
+    const auto path = file.getFullPathName();
+    bool followed = false;
+    const juce::ScopedLock sl (lock);
+    for (auto& item : items)
+        if (item.state == Item::warped && item.file.getFullPathName() == path)
+        {
+            item.analysis.grid = grid;
+            followed = true;
+        }
+    return followed;
+}
+
 void Core::stopOrGoOn()
 {
     if (jobThread != nullptr)
@@ -188,7 +215,7 @@ void Core::jobEnded()
         return;
 
     const bool stopped = jobThread->threadShouldExit();
-    jobThread->stopThread (endedWaitMs);
+    jobThread->stop (endedWaitMs);
     jobThread.reset();
     const auto finished = job;
     job = Job::none;

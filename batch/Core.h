@@ -36,7 +36,8 @@ public:
     /** `autoZovo`: warping starts by itself when tracks come in, and GO ON is offered. */
     explicit Core (bool autoZovo);
 
-    /** Tells a running job to exit and waits for it up to 20 s. */
+    /** Tells a running job to exit and waits for it up to 20 s (stop); a job still running
+        then is waited out, never killed. */
     ~Core();
 
     // Set by the owner, message thread.
@@ -80,6 +81,19 @@ public:
 
     /** STOP while a job runs; GO ON (warping, with autoZovo) otherwise. */
     void stopOrGoOn();
+
+    /** Tells a running job to exit and waits up to timeoutMs for its thread to end; true when
+        none runs any more. The thread is never killed: every job looks at the request
+        within a fraction of a second. Its job end is still posted. */
+    bool stop (int timeoutMs);
+
+    /** The main window's hand-over: a warped item of `file` (paths equal exactly) hands its
+        edits to a fresh analysis of that file (takeEdits). True when one did. */
+    bool takeEditsInto (const juce::File& file, Grid& fresh) const;
+
+    /** The main window's edit of `file`: every warped item of that file (paths equal
+        exactly) gets the grid. True when one did; calls nothing back. */
+    bool followEdit (const juce::File& file, const Grid& grid);
 
     /** SAVE LIVE SET: the checks before the save chooser. nullopt when nothing may happen
         (a job runs, the tempo is invalid, no usable track, or more than 200, which the

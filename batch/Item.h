@@ -52,4 +52,11 @@ bool isWaltz (const Item& item) noexcept;
     tens of gigabytes. */
 void dropBulk (Analysis& analysis) noexcept;
 
+/** What a freshly analysed grid takes over from the grid a batch item holds for the same
+    file, when both have as many beats: the meter, the 1s and their vote shares; and when
+    the item's edits started from this very analysis (its snapshot within 1e-6 s of every
+    fresh beat), also its moved beats with their snapshot, checks and tempo. Returns false,
+    changing nothing, when the beat counts differ. */
+bool takeEdits (const Grid& held, Grid& fresh);
+
 } // namespace tc::batch

@@ -18,12 +18,4 @@ juce::String cleanPeerText (const juce::String& text, int maxChars);
     form; anything else (missing, array, object) gives the empty text. */
 juce::String peerText (const juce::var& value, int maxChars);
 
-namespace detail
-{
-/** Whether no bracket of the JSON text nests deeper than `maxDepth` (brackets inside
-    strings don't count). JUCE's parser recurses once per level, so the depth is
-    checked before it runs. */
-bool jsonDepthWithin (const char* text, size_t size, int maxDepth);
-} // namespace detail
-
 } // namespace tc::livelink

@@ -1,5 +1,6 @@
 #include "livelink/Request.h"
 
+#include "app/services/CheckedJson.h"
 #include "app/text/Translations.h"
 #include "livelink/PeerText.h"
 
@@ -143,8 +144,9 @@ Reply request (const juce::var& message, int timeoutMs, int port, const ShouldSt
         return reply;
     }
 
-    if (detail::jsonDepthWithin (buffer.data(), length, maxReplyDepth))
-        reply.data = juce::JSON::parse (juce::String::fromUTF8 (buffer.data(), (int) length));
+    // The peer may be any local process: its line is checked (size, depth, UTF-8, numbers
+    // JUCE's parser can't hold) before it is parsed; anything else is not JSON.
+    json::parse (buffer.data(), length, reply.data, { (juce::int64) maxAnswerBytes, maxReplyDepth });
 
     if ((bool) reply.data["ok"])
         return reply;

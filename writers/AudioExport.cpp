@@ -3,6 +3,7 @@
 #include "analysis/audio/AudioFormats.h"
 #include "app/text/Translations.h"
 #include "writers/AudioFileWriting.h"
+#include "writers/GridCheck.h"
 #include "writers/Relocks.h"
 #include "writers/Stretcher.h"
 
@@ -69,6 +70,7 @@ struct Render
     int meter;
 
     juce::Result cantWrite() const { return juce::Result::fail (tr ("Can't write %1", out.getFullPathName())); }
+    static juce::Result damagedGrid() { return juce::Result::fail (tr ("The beat grid of this track is damaged: analyse it again.")); }
     static juce::Result cancelled() { return juce::Result::fail (tr ("Cancelled")); }
 
     juce::Result run()
@@ -79,6 +81,8 @@ struct Render
             return juce::Result::fail (tr ("A speech has no beat grid, so it can't be exported at a tempo."));
         if (! (bpm >= 0.5 * gridTempo - 1e-6 && bpm <= 2.0 * gridTempo + 1e-6))
             return juce::Result::fail (tr ("Choose a tempo between %1 and %2 BPM.", tempoText (0.5 * gridTempo), tempoText (2.0 * gridTempo)));
+        if (! tc::writers::detail::replaceable (out))
+            return cantWrite();
 
         std::unique_ptr<juce::AudioFormatReader> source (formats().createReaderFor (analysis.file));
         if (source == nullptr || source->lengthInSamples <= 0 || ! (source->sampleRate > 0.0))
@@ -91,10 +95,18 @@ struct Render
         const int beatsPerBar = (meter == 3 || meter == 4) ? meter : grid.meter();
         startBeat = includeIntro ? -(double) introBars (analysis, beatsPerBar) * beatsPerBar : 0.0;
 
-        const double endBeat = grid.beatAtTime ((double) source->lengthInSamples / sampleRate);
+        const double duration = (double) source->lengthInSamples / sampleRate;
+        if (gridProblem (grid, duration).isNotEmpty())
+            return damagedGrid();
+        const double endBeat = grid.beatAtTime (duration);
         const double frames = std::ceil ((endBeat - startBeat) / beatsPerFrame);
         if (! (frames > 0.0))
             return juce::Result::fail (tr ("Nothing to export."));
+        // A grid that fits its file puts about duration * T / bpm seconds out; twice that
+        // and two bars more is beyond any analyser's grid, and it would be the grid of
+        // another file.
+        if (frames > sampleRate * (2.0 * duration * gridTempo / bpm + 8.0 * 60.0 / bpm))
+            return damagedGrid();
         totalOut = (int64_t) frames;
 
         tc::writers::detail::TempBeside pass1 (out, ".wav"), pass2 (out);

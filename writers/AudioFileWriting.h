@@ -8,9 +8,15 @@
 namespace tc::writers::detail
 {
 
-/** A hidden temporary file beside a target, with a short random name that fits the file
-    system however long the target's name is. Deleted when destroyed unless it has
-    replaced the target. */
+/** Whether a writer may put its file at `target`: nothing is there, or a regular file (or
+    a link to one) is. A folder, a device or a FIFO is never replaced. */
+bool replaceable (const juce::File& target);
+
+/** A hidden temporary file beside a target, named after it with this process's id and a
+    short random tag, fitted to the file system however long the target's name is.
+    Deleted when destroyed unless it has replaced the target. Making one first removes the
+    temporaries that runs killed before they could clean up left for the same target
+    (those whose process no longer exists). */
 class TempBeside
 {
 public:
@@ -23,7 +29,8 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
-    /** Atomically renames the temporary over the target; false when that fails. */
+    /** Atomically renames the temporary over the target; false when that fails or the
+        target is not replaceable. */
     bool replaceTarget();
 
 private:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace tc
 {
@@ -37,12 +39,35 @@ void fillFileReference (juce::XmlElement& clip, const juce::File& file, const ju
 }
 } // namespace
 
-void addZovoMarker (juce::XmlElement& markers, int id, double seconds, double beat)
+namespace
 {
-    auto* marker = markers.createNewChildElement (live::warpMarker);
+std::unique_ptr<juce::XmlElement> zovoMarker (int id, double seconds, double beat)
+{
+    auto marker = std::make_unique<juce::XmlElement> (live::warpMarker);
     marker->setAttribute (live::id, id);
     marker->setAttribute (live::secTime, num (seconds));
     marker->setAttribute (live::beatTime, num (beat));
+    return marker;
+}
+
+struct Marker
+{
+    double seconds, beat;
+};
+
+// Appending a child walks the whole list of children, so a long list goes in back to
+// front, each marker prepended: linear in the markers.
+void setZovoMarkers (juce::XmlElement& markers, const std::vector<Marker>& list)
+{
+    markers.deleteAllChildElements();
+    for (auto i = list.size(); i-- > 0;)
+        markers.prependChildElement (zovoMarker ((int) i, list[i].seconds, list[i].beat).release());
+}
+} // namespace
+
+void addZovoMarker (juce::XmlElement& markers, int id, double seconds, double beat)
+{
+    markers.addChildElement (zovoMarker (id, seconds, beat).release());
 }
 
 juce::Result fillClip (juce::XmlElement& clip, const ClipSpec& spec, const juce::File& setFolder,
@@ -116,24 +141,25 @@ juce::Result fillClip (juce::XmlElement& clip, const ClipSpec& spec, const juce:
         setValue (sample, live::samplesToAutoWarp, "0");
     }
 
-    markers->deleteAllChildElements();
+    std::vector<Marker> list;
     if (spec.warped)
     {
         const auto& T = spec.markerTimes;
         const auto& B = spec.markerBeats;
         const size_t n = T.size();
+        list.reserve (n + 1);
         for (size_t i = 0; i < n; ++i)
-            addZovoMarker (*markers, (int) i, T[i], B[i]);
+            list.push_back ({ T[i], B[i] });
         // Live itself closes its marker list with one a thirty-second of a beat after the
         // last, at the last interval's tempo.
         const double lastTempo = 60.0 * (B[n - 1] - B[n - 2]) / (T[n - 1] - T[n - 2]);
-        addZovoMarker (*markers, (int) n, T[n - 1] + 1.875 / lastTempo, B[n - 1] + 0.03125);
+        list.push_back ({ T[n - 1] + 1.875 / lastTempo, B[n - 1] + 0.03125 });
     }
     else
     {
-        addZovoMarker (*markers, 0, 0.0, 0.0);
-        addZovoMarker (*markers, 1, 1.875 / tempo, 0.03125);
+        list = { { 0.0, 0.0 }, { 1.875 / tempo, 0.03125 } };
     }
+    setZovoMarkers (*markers, list);
     return juce::Result::ok();
 }
 

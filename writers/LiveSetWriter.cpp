@@ -1,7 +1,9 @@
 #include "writers/LiveSetWriter.h"
 
 #include "writers/ArrangementLayout.h"
+#include "writers/AudioFileWriting.h"
 #include "writers/ClipFilling.h"
+#include "writers/GridCheck.h"
 #include "writers/LiveSchema.h"
 #include "writers/LiveSetWriterDetail.h"
 #include "writers/LiveXml.h"
@@ -16,6 +18,9 @@ namespace tc
 {
 namespace
 {
+// The longest bar an odd bar may make, in beats.
+constexpr int longestOddBar = 64;
+
 bool tagIs (const juce::XmlElement& e, const char* tag)
 {
     return e.getTagName().equalsIgnoreCase (tag);
@@ -40,6 +45,15 @@ juce::String clipProblem (const ClipSpec& clip)
             || (i > 0 && (t <= clip.markerTimes[i - 1] || b <= clip.markerBeats[i - 1])))
             return "A clip's warp markers do not rise strictly: " + name;
     }
+
+    const double duration = clipDuration (clip);
+    if (clip.markerTimes.front() < -writers::detail::beyondTheFile
+        || clip.markerTimes.back() > duration + writers::detail::beyondTheFile)
+        return "A clip's warp markers lie outside its audio file: " + name;
+
+    for (const auto& [first, beats] : clip.oddBars)
+        if (! std::isfinite (first) || beats < 1 || beats > longestOddBar)
+            return "A clip has an odd bar that is not a bar: " + name;
 
     if (! std::isfinite (clip.loopLength) || ! std::isfinite (clip.volume))
         return "A clip has a loop length or volume that is not a number: " + name;
@@ -171,7 +185,9 @@ juce::Result makeTrack (const juce::XmlElement& model, const ClipSpec& clip, int
 juce::Result save (const juce::File& out, const juce::String& text, const writers::detail::OpenSetStream& open)
 {
     const auto cantWrite = juce::Result::fail ("Can't write " + out.getFullPathName());
-    juce::TemporaryFile temporary (out);
+    if (! writers::detail::replaceable (out))
+        return cantWrite;
+    writers::detail::TempBeside temporary (out);
 
     auto stream = open (temporary.getFile());
     if (stream == nullptr)
@@ -202,7 +218,7 @@ juce::Result save (const juce::File& out, const juce::String& text, const writer
         complete = complete && file->getStatus().wasOk();
     stream.reset();
 
-    if (! complete || ! temporary.overwriteTargetFileWithTemporary())
+    if (! complete || ! temporary.replaceTarget())
         return cantWrite;
     return juce::Result::ok();
 }
@@ -246,8 +262,10 @@ juce::Result writeLiveSet (const juce::File& out, const std::vector<ClipSpec>& c
     for (const auto& clip : clips)
         if (const auto problem = clipProblem (clip); problem.isNotEmpty())
             return juce::Result::fail (problem);
-    if (! std::isfinite (tempo) || tempo <= 0.0)
-        return juce::Result::fail ("The set tempo is not a positive number.");
+    if (! (tempo >= writers::detail::lowestTempo && tempo <= writers::detail::highestTempo))
+        return juce::Result::fail ("The set tempo must lie between 20 and 999 BPM.");
+    if (! writers::detail::replaceable (out))
+        return juce::Result::fail ("Can't write " + out.getFullPathName());
 
     juce::GZIPDecompressorInputStream unzip (new juce::MemoryInputStream (gzippedTemplate, templateSize, false), true,
                                              juce::GZIPDecompressorInputStream::gzipFormat);

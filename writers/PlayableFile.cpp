@@ -113,8 +113,14 @@ bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const j
 juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error)
 {
     const auto& file = analysis.file;
+    // Live gets the track itself, which must be there: a missing file is no success.
     if (! analysis.needsWav)
-        return file;
+    {
+        if (detail::isRegularFile (file))
+            return file;
+        error = tr ("Can't read %1", file.getFileName());
+        return {};
+    }
 
     folder.createDirectory();
 
@@ -135,7 +141,9 @@ juce::File playableFile (const Analysis& analysis, const juce::File& folder, juc
     {
         const auto candidate = folder.getChildFile (fittedFileName (stem, n == 1 ? juce::String (".wav")
                                                                                : " (" + juce::String (n) + ").wav"));
-        if (! candidate.existsAsFile())
+        // A name taken by anything, a folder or a FIFO too, is passed over: only a copy of
+        // ours is reused, and nothing is replaced.
+        if (! candidate.exists())
             target = candidate;
         else if (reusable (candidate, *source, tag))
             return candidate;

@@ -7,10 +7,11 @@
 namespace tc
 {
 
-/** The file Live is to reference for a track: its own file when it needs no WAV copy,
-    else a 24-bit WAV copy (at most two channels) in `folder`, named after the track.
+/** The file Live is to reference for a track: its own file when it needs no WAV copy
+    (and it is there: "Can't read" otherwise), else a 24-bit WAV copy (at most two channels) in `folder`, named after the track.
     A copy is reused only when it holds the same audio (its stored source hash, length and
-    rate match); a different track with the same name gets the next free name "(2)", "(3)"...
+    rate match); a different track with the same name, or a name taken by a folder or
+    anything else, gets the next free name "(2)", "(3)"... Nothing is ever replaced.
     Any thread; copies into one folder are made one at a time within the process.
     On failure returns an empty File and sets `error` to a translated text; on success
     leaves `error` as it was. */

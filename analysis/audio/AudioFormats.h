@@ -12,14 +12,23 @@ namespace tc
 /** The one audio format registry: every reader of audio, and every test whether a file
     is audio, goes through it. Built once on first use from any thread, kept until exit,
     read-only after. Formats are tried in this order: WAV (the default; ".wav .bwf"),
-    AIFF, FLAC, Ogg Vorbis, Opus, the system decoder, MP3.
+    AIFF, FLAC, Ogg Vorbis, Opus, the system decoder, MP3 (read through FFmpeg: see
+    Mp3AudioFormat). Only regular files are opened.
 
     Every reader it hands out has 1 to 64 channels, a sample rate from 1 Hz to 768 kHz
-    and a length above 0 that the file's size can hold, so callers may allocate by it. */
+    and a length above 0 that the file's size can hold, so callers may allocate by it.
+    A compressed file's length is what it decodes to, counted when the reader is made (a
+    cut or damaged file's up to where decoding breaks off; its metadata then carries
+    detail::endedEarlyKey); an uncompressed one's is cut to its bytes, and its header is
+    checked before JUCE's reader parses it. */
 juce::AudioFormatManager& formats();
 
 namespace detail
 {
+/** Whether the registry opens this path at all: a regular file, or a link to one. A FIFO
+    or a device would block the open or never end. */
+bool isRegularFile (const juce::File& file);
+
 /** Registers the registry's formats, in order, into an empty manager; the system decoder
     takes its extensions from `systemExtensions`. */
 void registerFormats (juce::AudioFormatManager& manager,

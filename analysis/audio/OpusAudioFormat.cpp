@@ -1,8 +1,11 @@
 #include "analysis/audio/OpusAudioFormat.h"
 
+#include "analysis/audio/DecodedLength.h"
+
 #include <opusfile.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tc
@@ -13,9 +16,6 @@ namespace
 // one op_read_float call's output.
 constexpr int maxFrameSamples = 5760;
 constexpr int maxChannels = 255;
-// OP_HOLE means a gap in the page sequence; decoding continues after it, but a file of
-// nothing but holes must not keep a read spinning.
-constexpr int maxHolesInARow = 64;
 
 int readCallback (void* stream, unsigned char* buffer, int bytes)
 {
@@ -83,12 +83,21 @@ public:
         if (channels < 1 || channels > maxChannels || total < 0)
             return;
 
+        scratch.resize ((size_t) (maxFrameSamples * channels));
+        numChannels = (unsigned int) channels;
+        const auto decoded = countSamples();
+        if (! decoded || op_pcm_seek (file, 0) != 0)
+        {
+            numChannels = 0;
+            return;
+        }
+
         sampleRate = 48000.0;
         bitsPerSample = 32;
         usesFloatingPointData = true;
-        numChannels = (unsigned int) channels;
-        lengthInSamples = total;
-        scratch.resize ((size_t) (maxFrameSamples * channels));
+        lengthInSamples = decoded->length;
+        if (decoded->brokeOff || decoded->length < total)
+            metadataValues.set (detail::endedEarlyKey, "1");
     }
 
     ~OpusReader() override
@@ -110,17 +119,12 @@ public:
 
         const int channels = (int) numChannels;
         int done = 0;
-        int holes = 0;
 
         while (done < numSamples)
         {
             // Ask for no more than is wanted, so the decoder's position stays the caller's.
             const int want = std::min (numSamples - done, maxFrameSamples);
-            int got = mixedLinks ? op_read_float_stereo (file, scratch.data(), want * 2)
-                                 : op_read_float (file, scratch.data(), want * channels, nullptr);
-
-            if (got == OP_HOLE && ++holes <= maxHolesInARow)
-                continue;
+            int got = decode (want);
 
             if (got <= 0)
             {
@@ -130,7 +134,6 @@ public:
                                  numSamples - done);
             }
 
-            holes = 0;
             got = std::min (got, want);
 
             for (int ch = 0; ch < numDestChannels; ++ch)
@@ -152,6 +155,24 @@ public:
     }
 
 private:
+    int decode (int want)
+    {
+        return mixedLinks ? op_read_float_stereo (file, scratch.data(), want * 2)
+                          : op_read_float (file, scratch.data(), want * (int) numChannels, nullptr);
+    }
+
+    // The granule positions say how long the file is, but a damaged one breaks off before
+    // that (a hole or a packet that won't decode), and a read past it would fail: the
+    // length is what decodes from the start, up to the first such break.
+    std::optional<detail::Decoded> countSamples()
+    {
+        const auto decoded = detail::countDecoded ([this] { return decode (maxFrameSamples); },
+                                                   (juce::int64) (detail::longestFileSeconds * 48000.0));
+        if (! decoded || decoded->length <= 0)
+            return std::nullopt;
+        return decoded;
+    }
+
     OggOpusFile* file = nullptr;
     std::vector<float> scratch;
     juce::int64 position = 0;

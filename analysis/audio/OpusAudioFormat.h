@@ -8,7 +8,9 @@ namespace tc
 /** Reads Ogg Opus files (".opus") through libopusfile; never writes.
 
     Readers deliver floating-point data at 48 kHz with the file's exact length (pre-skip
-    and end trimming applied) and seek to any sample. Each reader owns its own decoder, so
+    and end trimming applied) and seek to any sample. The length is counted by decoding
+    the whole file once when the reader is made: a damaged file's ends where decoding
+    first breaks off, and its metadata then carries detail::endedEarlyKey. Each reader owns its own decoder, so
     readers may be created and used on different threads at once; one reader is used by
     one thread at a time. A stream that isn't a readable, seekable Opus file gives no
     reader. */

@@ -16,8 +16,12 @@ juce::AudioFormatReader* ReadOnlyAudioFormat::createReaderFor (juce::InputStream
     if (sourceStream == nullptr)
         return nullptr;
 
-    auto reader = makeReader (sourceStream);
+    return readerOrNothing (makeReader (sourceStream), deleteStreamIfOpeningFails);
+}
 
+juce::AudioFormatReader* readerOrNothing (std::unique_ptr<juce::AudioFormatReader> reader,
+                                          bool deleteStreamIfOpeningFails)
+{
     if (reader->numChannels > 0)
         return reader.release();
 

@@ -53,6 +53,12 @@ protected:
                              juce::int64 startSampleInFile, int numSamples) = 0;
 };
 
+/** What juce::AudioFormat::createReaderFor hands back for a reader made on a stream: the
+    reader, or nullptr when its numChannels is 0 (it couldn't read the stream), the stream
+    then deleted or left to the caller as `deleteStreamIfOpeningFails` says. */
+juce::AudioFormatReader* readerOrNothing (std::unique_ptr<juce::AudioFormatReader> reader,
+                                          bool deleteStreamIfOpeningFails);
+
 /** Zeroes `count` samples from `offset` in every destination channel and returns false:
     how a reader ends a read that failed part-way. */
 bool failRead (int* const* destChannels, int numDestChannels, int offset, int count);

@@ -1,5 +1,7 @@
 #include "analysis/audio/SystemAudioFormat.h"
 
+#include "analysis/audio/DecodedLength.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -57,7 +59,6 @@ constexpr Container containers[] = {
 constexpr int maxChannels = 64;
 constexpr int maxSampleRate = 768000;
 constexpr int maxFrameValues = 1 << 22;          // channels x samples of one decoded frame
-constexpr double maxSeconds = 24.0 * 60.0 * 60.0; // a longer stream is taken as corrupt
 constexpr int maxPacketsWithoutAudio = 1 << 16;
 constexpr int ioBufferSize = 1 << 16;
 // Seeking by timestamp starts this far before the target so lossy decoders settle.
@@ -172,7 +173,8 @@ public:
         avio_context_free (&io);
     }
 
-    bool open (juce::InputStream& in)
+    /** Opens the stream with one of the demuxers in `whitelist` (comma-separated). */
+    bool open (juce::InputStream& in, const std::string& whitelist)
     {
         if (! in.setPosition (0))
             return false;
@@ -197,7 +199,7 @@ public:
 
         format->pb = io;
         format->io_open = refuseToOpen;
-        format->format_whitelist = av_strdup (demuxerWhitelist().c_str());
+        format->format_whitelist = av_strdup (whitelist.c_str());
 
         // avformat_open_input frees the context when it fails.
         if (avformat_open_input (&format, nullptr, nullptr, nullptr) < 0)
@@ -298,6 +300,18 @@ public:
 
     AVRational timeBase() const { return format->streams[stream]->time_base; }
 
+    /** The container's own idea of the stream's length in seconds; 0 when it has none
+        or only guessed it from the bit rate. */
+    double statedSeconds() const
+    {
+        if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+            return 0.0;
+        const auto* st = format->streams[stream];
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            return (double) st->duration * av_q2d (st->time_base);
+        return format->duration != AV_NOPTS_VALUE && format->duration > 0 ? (double) format->duration / AV_TIME_BASE : 0.0;
+    }
+
     AVFrame* frame = nullptr;
 
 private:
@@ -312,7 +326,8 @@ private:
 class SystemReader final : public ReadOnlyReader
 {
 public:
-    explicit SystemReader (juce::InputStream* in) : ReadOnlyReader (in, systemFormatName)
+    SystemReader (juce::InputStream* in, std::string demuxers, const juce::String& name)
+        : ReadOnlyReader (in, name), whitelist (std::move (demuxers))
     {
         if (! (countFrames() && rewind()))
             numChannels = 0;
@@ -349,18 +364,20 @@ public:
 
 private:
     // The container's duration is an estimate for many formats, so the length is what
-    // the decoder really produces. The same pass tells whether timestamps match sample
+    // the decoder really produces: up to the first error in a damaged or cut file, which
+    // then counts as ended early. The same pass tells whether timestamps match sample
     // positions exactly, which decides whether seeking may trust them.
     bool countFrames()
     {
         Decoder d;
 
-        if (! d.open (*input))
+        if (! d.open (*input, whitelist))
             return false;
 
         juce::int64 total = 0;
         juce::int64 limit = 0;
         int64_t firstPts = AV_NOPTS_VALUE;
+        bool brokeOff = false;
         timestampsExact = true;
 
         for (;;)
@@ -371,7 +388,10 @@ private:
                 break;
 
             if (step == Decoder::Step::error)
-                return false;
+            {
+                brokeOff = true;
+                break;
+            }
 
             const auto* f = d.frame;
 
@@ -384,12 +404,15 @@ private:
 
                 numChannels = (unsigned int) channels;
                 sampleRate = f->sample_rate;
-                limit = (juce::int64) (maxSeconds * f->sample_rate);
+                limit = (juce::int64) (detail::longestFileSeconds * f->sample_rate);
                 firstPts = f->best_effort_timestamp;
             }
 
             if (! frameFits (*f))
-                return false;
+            {
+                brokeOff = true;
+                break;
+            }
 
             if (firstPts == AV_NOPTS_VALUE || f->best_effort_timestamp == AV_NOPTS_VALUE
                 || positionOf (f->best_effort_timestamp - firstPts, d.timeBase()) != total)
@@ -403,6 +426,10 @@ private:
 
         if (total == 0)
             return false;
+
+        // A stated length is an estimate: only a shortfall of a second or more counts.
+        if (brokeOff || (double) total + sampleRate < d.statedSeconds() * sampleRate)
+            metadataValues.set (detail::endedEarlyKey, "1");
 
         firstTimestamp = firstPts;
         bitsPerSample = 32;
@@ -427,7 +454,7 @@ private:
     {
         decoder = std::make_unique<Decoder>();
 
-        if (! decoder->open (*input))
+        if (! decoder->open (*input, whitelist))
         {
             decoder.reset();
             return false;
@@ -533,6 +560,7 @@ private:
         return true;
     }
 
+    std::string whitelist;            // the demuxers this reader may use
     std::unique_ptr<Decoder> decoder; // null after an error: the next read starts afresh
     std::vector<float> block;          // the last decoded frame, planar
     juce::int64 blockStart = 0;
@@ -589,7 +617,17 @@ juce::Array<int> SystemAudioFormat::getPossibleSampleRates() { return {}; }
 
 std::unique_ptr<juce::AudioFormatReader> SystemAudioFormat::makeReader (juce::InputStream* in)
 {
-    return std::make_unique<SystemReader> (in);
+    return std::make_unique<SystemReader> (in, demuxerWhitelist(), systemFormatName);
 }
+
+namespace detail
+{
+std::unique_ptr<juce::AudioFormatReader> makeSystemReader (juce::InputStream* in, const std::string& demuxers,
+                                                          const juce::String& formatName)
+{
+    quietenFfmpeg();
+    return std::make_unique<SystemReader> (in, demuxers, formatName);
+}
+} // namespace detail
 
 } // namespace tc

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tc
 {
@@ -17,9 +18,11 @@ namespace tc
 
     Readers deliver floating-point data at the file's own rate with an exact length
     (counted by decoding the whole stream once when the reader is made, so creating a
-    reader costs one decode pass) and seek to any sample. Only the audio demuxers the
+    reader costs one decode pass) and seek to any sample. A cut or damaged file's length
+    ends at its first decoding error, and its metadata then carries
+    detail::endedEarlyKey. Only the audio demuxers the
     extension table names are ever used, and a file can never make the decoder open
-    another file or address. Corrupt or truncated input gives no reader, or a read that
+    another file or address. Corrupt input gives no reader, or a read that
     returns false; never a crash or a hang. Each reader owns its decoder: readers may be
     created and used on different threads at once, one reader by one thread at a time. */
 class SystemAudioFormat : public ReadOnlyAudioFormat
@@ -43,5 +46,14 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemAudioFormat)
 };
+
+namespace detail
+{
+/** A reader of the system decoder's kind that uses only the named FFmpeg demuxers
+    (comma-separated) and calls itself `formatName`. It owns `in`; its numChannels is 0
+    when it can't read the stream. */
+std::unique_ptr<juce::AudioFormatReader> makeSystemReader (juce::InputStream* in, const std::string& demuxers,
+                                                          const juce::String& formatName);
+} // namespace detail
 
 } // namespace tc

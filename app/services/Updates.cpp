@@ -1,5 +1,6 @@
 #include "app/services/Updates.h"
 
+#include "app/services/CheckedJson.h"
 #include "app/services/Settings.h"
 #include "app/text/Translations.h"
 #include "app/services/UpdatesTransport.h"
@@ -13,40 +14,12 @@ namespace tc::updates
 namespace
 {
 constexpr int maxVersionLength = 32;
-constexpr int maxJsonDepth = 64;
+constexpr juce::int64 maxAnswerBytes = 1 << 20;
 constexpr juce::int64 day = 86'400'000;
 
 std::mutex testBaseLock;
 juce::String testBase; // guarded by testBaseLock
 std::atomic<int> deadlineMs { 15000 };
-
-// JUCE's JSON parser recurses once per nesting level; a deep answer is refused before it.
-bool shallowEnough (const juce::String& text)
-{
-    int depth = 0;
-    bool inString = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (c == '\\' && ! (p + 1).isEmpty())
-                ++p;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > maxJsonDepth)
-                return false;
-        }
-        else if (c == '}' || c == ']')
-            --depth;
-    }
-    return true;
-}
 
 // The leading digits of one part, without leading zeros: compared by length, then by text,
 // they order like the numbers they write, however long.
@@ -91,9 +64,9 @@ bool automaticCheckDue (const juce::PropertySet& store, juce::int64 nowMs)
 Release parseAnswer (const juce::String& body)
 {
     Release r;
-    if (! shallowEnough (body))
+    juce::var json;
+    if (json::parse (body, json, { maxAnswerBytes, 64 }).failed())
         return r;
-    const auto json = juce::JSON::parse (body);
     const auto tactora = json.getProperty ("tactora", {});
     if (! tactora.isObject())
         return r;

@@ -98,7 +98,9 @@ Response get (const Request& request)
     long status = 0;
     curl_easy_getinfo (c, CURLINFO_RESPONSE_CODE, &status);
     response.status = (int) status;
-    response.body = juce::String::fromUTF8 (sink.data.data(), (int) sink.data.size());
+    // JUCE's strings overrun malformed UTF-8: such an answer is no answer.
+    if (juce::CharPointer_UTF8::isValidString (sink.data.data(), (int) sink.data.size()))
+        response.body = juce::String::fromUTF8 (sink.data.data(), (int) sink.data.size());
     return response;
 }
 

@@ -6,12 +6,16 @@
 #include "analysis/tracking/Attacks.h"
 #include "app/text/Translations.h"
 #include "support/AudioFiles.h"
+#include "support/EncodedAudio.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace syn = tc::synthetic;
 
@@ -60,6 +64,15 @@ TEST (Analyse, ErrorTextsAndLimits)
     folder.file ("empty.wav").create();
     folder.file ("folder.wav").createDirectory();
     folder.file ("text.wav").replaceWithText ("not audio at all");
+    // Opening a FIFO blocks until someone writes to it; a device never ends. Neither is
+    // opened, and neither is taken for an empty file.
+    const auto fifo = folder.file ("fifo.wav");
+    mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
+    const auto fifoLink = folder.file ("link.wav");
+    fifo.createSymbolicLink (fifoLink, true);
+    // A Latin-1 name: bytes that aren't UTF-8.
+    const std::string latin1 = (folder.folder.getFullPathName() + "/caf").toStdString() + "\xe9 98 BPM.wav";
+    std::ofstream (latin1) << "RIFF";
 
     struct Case
     {
@@ -75,6 +88,11 @@ TEST (Analyse, ErrorTextsAndLimits)
         { "missing", folder.file ("missing.wav"), unreadable },
         { "a folder", folder.file ("folder.wav"), unreadable },
         { "not audio", folder.file ("text.wav"), unreadable },
+        { "a FIFO", fifo, unreadable },
+        { "a link to a FIFO", fifoLink, unreadable },
+        { "a device", juce::File ("/dev/zero"), unreadable },
+        { "a name that isn't UTF-8", juce::File (juce::String (juce::CharPointer_UTF8 (latin1.c_str()))),
+          "Tactora can't handle this file's name: it isn't UTF-8 text. Rename the file, then drop it in again." },
         { "7999 Hz", silentWav (folder.file ("low.wav"), 7999.0, 7999 * 10), tooShort },
         { "exactly 4 s", silentWav (folder.file ("four.wav"), 8000.0, 32000), cancelled },
         { "a sample under 4 s", silentWav (folder.file ("under.wav"), 8000.0, 31999), tooShort },
@@ -297,6 +315,71 @@ TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
     const auto routed = tc::detail::chooseTracker (attacks, a.frames, "hum");
     EXPECT_EQ (routed.route, tc::detail::Route::fullTrack);
     EXPECT_EQ (routed.grid.notes, a.grid.notes);
+}
+
+// People's libraries hold files cut short or damaged in the middle: what decodes is
+// analysed, and a note says the file ended early.
+TEST (Analyse, DamagedCompressedFilesAnalyseWhatDecodes)
+{
+    English english;
+    Folder folder;
+    const double rate = 44100.0;
+    const auto music = syn::groove (120.0, 24.0, rate, true);
+    juce::AudioBuffer<float> signal (1, (int) music.size());
+    signal.copyFrom (0, 0, music.data(), (int) music.size());
+
+    struct Case
+    {
+        const char* name;
+        const char* muxer;
+        const char* encoder;
+        int rate;
+        bool corrupt; // 64 KB of noise in the middle, else cut in half
+    };
+    const Case cases[] = {
+        { "cut.mp3", "mp3", "libmp3lame", 44100, false },
+        { "corrupt.mp3", "mp3", "libmp3lame", 44100, true },
+        { "cut.aac", "adts", "aac", 44100, false },
+        { "corrupt.aac", "adts", "aac", 44100, true },
+        { "corrupt.opus", "ogg", "libopus", 48000, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file (c.name);
+        juce::AudioBuffer<float> at (1, (int) (signal.getNumSamples() * (double) c.rate / rate));
+        for (int i = 0; i < at.getNumSamples(); ++i)
+            at.setSample (0, i, signal.getSample (0, std::min (signal.getNumSamples() - 1, (int) (i * rate / c.rate))));
+        if (const auto problem = tc::test::encodeWithFfmpeg (file, c.muxer, c.encoder, at, c.rate); ! problem.empty())
+        {
+            ADD_FAILURE() << problem;
+            continue;
+        }
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        if (c.corrupt)
+        {
+            juce::Random random (3);
+            for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 65536; ++i)
+                bytes[i] = (char) random.nextInt (256);
+        }
+        else
+        {
+            bytes.setSize (bytes.getSize() / 2);
+        }
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto a = tc::analyse (file, nullptr);
+        EXPECT_EQ (a.error, "");
+        const double seconds = (double) a.lengthInSamples / a.sampleRate;
+        // JUCE's MP3 decoder takes some of the noise for frames before it gives up.
+        EXPECT_GT (seconds, 6.0);
+        EXPECT_LT (seconds, 22.0);
+        EXPECT_EQ (a.mono.size(), (size_t) a.lengthInSamples);
+        ASSERT_FALSE (a.grid.notes.empty());
+        EXPECT_EQ (a.grid.notes.back().rfind ("the file ends early: only its first ", 0), 0u) << a.grid.notes.back();
+        EXPECT_NEAR (a.grid.tempo, 120.0, 3.0);
+    }
 }
 
 TEST (Analyse, ModelAndNameRules)

@@ -1,6 +1,7 @@
 #include "batch/AudioFiles.h"
 
 #include "support/TempFolder.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,41 @@ TEST (AudioFiles, AStoppedWalkEndsAtItsNextEntryWithNothing)
     asked = 0;
     EXPECT_EQ (tc::batch::audioFiles ({ f.folder.getFullPathName() }, leftOut, [&asked] { return ++asked < 0; }).size(), 40u);
     EXPECT_EQ (asked, 44); // one question per entry: 4 folders and 40 files
+}
+
+// A gathering hands its files over on the message thread; once its owner has gone, a walk
+// that was still running hands nothing over.
+TEST (AudioFiles, GatheringHandsOverOnlyWhileItsOwnerLives)
+{
+    Folder f;
+    for (int i = 0; i < 3; ++i)
+        touch (f.file ("Sub/" + juce::String (i) + ".wav"));
+    std::vector<std::vector<juce::File>> handed;
+    const auto paths = juce::StringArray { f.folder.getFullPathName(), f.file ("notes.txt").getFullPathName() };
+    {
+        tc::batch::Gathering gathering;
+        gathering.start (paths, [&handed] (std::vector<juce::File> files, int leftOut) {
+            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            EXPECT_EQ (leftOut, 0);
+            handed.push_back (files);
+        });
+        ASSERT_TRUE (tc::test::pumpUntil ([&] { return handed.size() == 1; }, 10000));
+        EXPECT_EQ (handed[0].size(), 3u);
+        EXPECT_EQ (gathering.running(), 0);
+    }
+
+    Folder big;
+    for (int i = 0; i < 3000; ++i)
+        touch (big.file ("Disc " + juce::String (i % 30) + "/" + juce::String (i) + ".wav"));
+    int late = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        tc::batch::Gathering gathering;
+        gathering.start ({ big.folder.getFullPathName() }, [&late] (std::vector<juce::File>, int) { ++late; });
+        // Going at once stops the walk at its next entry and waits for it.
+    }
+    tc::test::pumpUntil ([] { return false; }, 300);
+    EXPECT_EQ (late, 0);
 }
 
 TEST (AudioFiles, WantsDropsOfFoldersAndAudio)

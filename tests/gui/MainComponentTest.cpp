@@ -51,6 +51,7 @@ struct Window
     {
         tc::test::temporaryHome();
         tc::appSettings().setValue ("language", "en");
+        tc::appSettings().setValue ("autoUpdateCheck", false); // no request to the update server
         main = std::make_unique<tc::MainComponent>();
         main->setSize (1180, 780);
     }
@@ -161,11 +162,13 @@ TEST (MainComponent, BadInputKeepsTheTrack)
         EXPECT_FALSE (main.getOverlay().isVisible());
     }
 
-    main.setStatus ("unchanged", colours::dim);
+    // A folder is for the batch: gathered first, and one without audio says so.
     main.filesDropped ({ folder.getFullPathName() }, 10, 10);
-    main.filesDropped ({ groove.getFullPathName(), shortOne.getFullPathName() }, 10, 10);
     EXPECT_FALSE (main.isAnalysing());
-    EXPECT_EQ (main.getStatusText(), "unchanged");
+    EXPECT_EQ (main.getStatusText(), "Looking for audio files...");
+    EXPECT_TRUE (pumpUntil ([&] { return main.getStatusColour() == colours::gold; }, 10000));
+    EXPECT_EQ (main.getStatusText(), "No audio files there (WAV, AIFF, FLAC or MP3).");
+    EXPECT_EQ (main.installedAnalysis()->file, groove);
 
     EXPECT_TRUE (main.isInterestedInFileDrag ({ folder.getFullPathName() }));
     EXPECT_TRUE (main.isInterestedInFileDrag ({ temp.file ("a.txt").getFullPathName(), groove.getFullPathName() }));

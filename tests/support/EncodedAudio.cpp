@@ -51,7 +51,7 @@ bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juc
 bool hasFfmpegEncoder (const char* encoder) { return avcodec_find_encoder_by_name (encoder) != nullptr; }
 
 std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder,
-                              const juce::AudioBuffer<float>& signal, int rate)
+                              const juce::AudioBuffer<float>& signal, int rate, const char* muxerOptions)
 {
     av_log_set_level (AV_LOG_QUIET);
     file.deleteFile();
@@ -99,7 +99,13 @@ std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const c
 
     st->time_base = c->time_base;
 
-    if (avio_open (&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header (oc, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    if (muxerOptions != nullptr && av_dict_parse_string (&options, muxerOptions, "=", ",", 0) < 0)
+        return "bad muxer options";
+    const bool opened = avio_open (&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    const bool headerWritten = opened && avformat_write_header (oc, &options) >= 0;
+    av_dict_free (&options);
+    if (! headerWritten)
         return "can't write header";
 
     auto* frame = av_frame_alloc();

@@ -24,9 +24,10 @@ bool writeWithJuce (juce::AudioFormat& format, const juce::File& file, const juc
 /** Whether the linked FFmpeg has the encoder (builds differ: some lack libmp3lame). */
 bool hasFfmpegEncoder (const char* encoder);
 
-/** Encodes `signal` with FFmpeg's encoder `encoder` into the container `muxer`.
-    Returns an empty string on success, else what failed. */
+/** Encodes `signal` with FFmpeg's encoder `encoder` into the container `muxer`, whose
+    options (e.g. "movflags=+faststart") may be given. Returns an empty string on success,
+    else what failed. */
 std::string encodeWithFfmpeg (const juce::File& file, const char* muxer, const char* encoder,
-                              const juce::AudioBuffer<float>& signal, int rate);
+                              const juce::AudioBuffer<float>& signal, int rate, const char* muxerOptions = nullptr);
 
 } // namespace tc::test

@@ -60,6 +60,56 @@ TEST (AnalysisJson, RoundTripsEveryField)
     EXPECT_EQ (b.grid.setOnes, g.setOnes);
 }
 
+// Documents no analyser writes: each is refused with the field that is wrong, and none
+// reaches a conversion that could overflow.
+TEST (AnalysisJson, EveryFieldMustHaveItsType)
+{
+    const std::string file = "\"file\":\"/a.wav\"";
+    struct Case
+    {
+        std::string json;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "{" + file + ",\"one\":1e300}", "one is not a whole number in range" },
+        { "{" + file + ",\"one\":2.5}", "one is not a whole number in range" },
+        { "{" + file + ",\"one\":-2147483649}", "one is not a whole number in range" },
+        { "{" + file + ",\"lengthInSamples\":1e30}", "lengthInSamples is not a whole number in range" },
+        { "{" + file + ",\"tempo\":true}", "tempo is not a number" },
+        { "{" + file + ",\"tempo\":null}", "tempo is not a number" },
+        { "{" + file + ",\"tempo\":1e999}", "tempo is not a number" },
+        { "{" + file + ",\"beats\":[\"0.5\",\"1.0\"]}", "beats[0] is not a number" },
+        { "{" + file + ",\"beats\":[0.5,[1]]}", "beats[1] is not a number" },
+        { "{" + file + ",\"setOnes\":[4,1e20]}", "setOnes[1] is not a whole number in range" },
+        { "{" + file + ",\"needsWav\":1}", "needsWav is not true or false" },
+        { "{" + file + ",\"error\":7}", "error is not a string" },
+        { "{" + file + ",\"notes\":[\"a\",3]}", "notes[1] is not a string" },
+        { "{" + file + ",\"checks\":[{\"from\":\"x\"}]}", "from is not a number" },
+        { "{" + file + ",\"checks\":[3]}", "checks[0] is not an object" },
+        { "{\"file\":\"\",\"needsWav\":false}", "\"file\" is missing" },
+        { "{\"needsWav\":false}", "\"file\" is missing" },
+        { "{\"file\":42}", "\"file\" is missing" },
+        { std::string (75000, '[') + std::string (75000, ']'), "not JSON: nested deeper than 16 levels" },
+    };
+    for (const auto& c : cases)
+    {
+        tc::Analysis a;
+        std::string error;
+        EXPECT_FALSE (tc::harness::analysisFromJson (c.json, a, error)) << c.json.substr (0, 80);
+        EXPECT_EQ (error, c.error) << c.json.substr (0, 80);
+    }
+
+    std::vector<tc::Analysis> list;
+    std::string error;
+    EXPECT_FALSE (tc::harness::analysesFromJson ("[]", list, error));
+    EXPECT_EQ (error, "it holds no analysis");
+    EXPECT_FALSE (tc::harness::analysesFromJson ("[{" + file + "},{" + file + ",\"tempo\":\"x\"}]", list, error));
+    EXPECT_EQ (error, "analysis 2: tempo is not a number");
+    EXPECT_TRUE (list.empty());
+    EXPECT_TRUE (tc::harness::analysesFromJson ("[{" + file + "},{" + file + "}]", list, error)) << error;
+    EXPECT_EQ (list.size(), 2u);
+}
+
 TEST (AnalysisJson, RejectsMalformedInput)
 {
     for (const std::string text : { "", "[1,2", "42", "{\"beats\":[1]}", "{\"file\":\"/a.wav\",\"tempo\":\"fast\"}",

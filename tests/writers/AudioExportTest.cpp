@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using namespace tc::audioexport;
@@ -354,6 +357,84 @@ TEST_F (AudioExport, GuardsFailWithoutTouchingTheDisk)
     EXPECT_EQ (render (good, target, Format::wav, 60, {}, false, 0).getErrorMessage(), "Can't write " + target.getFullPathName());
     EXPECT_EQ (render (good, target, Format::wav, 240, {}, false, 0).getErrorMessage(), "Can't write " + target.getFullPathName());
     EXPECT_FALSE (target.getParentDirectory().exists());
+}
+
+// Grids no analyser makes, read from elsewhere: refused before anything is written, and
+// never an export far longer than the source could give at the tempo ratio.
+TEST_F (AudioExport, GridsThatDontFitTheFileAreRefused)
+{
+    juce::AudioBuffer<float> audio (1, (int) (4 * sr));
+    audio.clear();
+    const auto good = steadySource ("Steady.wav", audio); // beats every 0.5 s up to 4.5 s
+    const auto target = out();
+    target.getParentDirectory().createDirectory();
+
+    const struct
+    {
+        const char* what;
+        std::function<void (tc::Grid&)> spoil;
+    } cases[] = {
+        { "the 1 far past the beats", [] (tc::Grid& g) { g.one = 1 << 30; } },
+        { "the 1 before the beats", [] (tc::Grid& g) { g.one = -1; } },
+        { "a NaN beat", [] (tc::Grid& g) { g.beats[3] = std::nan (""); } },
+        { "beats out of order", [] (tc::Grid& g) { std::swap (g.beats[2], g.beats[3]); } },
+        { "a beat an hour after the file", [] (tc::Grid& g) { g.beats.back() = 3600.0; } },
+        { "a meter of 7", [] (tc::Grid& g) { g.beatsPerBar = 7; } },
+        { "a set 1 far past the beats", [] (tc::Grid& g) { g.setOnes = { 1 << 30 }; } },
+        { "a tempo of 1e308", [] (tc::Grid& g) { g.tempo = 1e308; } },
+        // Two million beats in the file: its beats say 30,000,000 BPM where the tempo
+        // says 120, and the export would run for hours.
+        { "two million beats", [] (tc::Grid& g) {
+              g.beats.clear();
+              for (int i = 0; i < 2000000; ++i)
+                  g.beats.push_back (i * 2e-6);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        auto a = good;
+        c.spoil (a.grid);
+        const auto r = render (a, target, Format::wav, a.grid.tempo <= 1000 ? 120 : 1e308, {}, false, 0);
+        EXPECT_EQ (r.getErrorMessage(), "The beat grid of this track is damaged: analyse it again.") << c.what;
+        EXPECT_FALSE (target.exists()) << c.what;
+        EXPECT_TRUE (onlyExpectedFiles ({})) << c.what;
+    }
+}
+
+// Only a regular file, or nothing, is ever replaced; a run killed half-way leaves its
+// temporaries, and the next export to the same target clears them.
+TEST_F (AudioExport, ReplacesOnlyARegularFileAndClearsWhatKilledRunsLeft)
+{
+    juce::AudioBuffer<float> audio (1, (int) (2 * sr));
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, (float) std::sin (i * 0.05) * 0.3f);
+    const auto a = steadySource ("Song.wav", audio);
+    const auto folder = out().getParentDirectory();
+    folder.createDirectory();
+
+    const auto dir = out ("Folder.wav");
+    dir.createDirectory();
+    const auto fifo = out ("Fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& target : { dir, fifo })
+    {
+        EXPECT_EQ (render (a, target, Format::wav, 100, {}, false, 0).getErrorMessage(), "Can't write " + target.getFullPathName());
+        EXPECT_TRUE (dir.isDirectory());
+        EXPECT_FALSE (fifo.existsAsFile() && fifo.getSize() > 0);
+    }
+
+    // Temporaries named after Out.wav by a process that no longer exists (no pid is this
+    // high), and one by this very process, which may still be writing it.
+    const auto dead = folder.getChildFile (".Out~7ffffff0-0123456789abcdef.wav");
+    const auto live = folder.getChildFile (".Out~" + juce::String::toHexString ((juce::int64) getpid()).paddedLeft ('0', 8)
+                                           + "-0123456789abcdef.wav");
+    const auto other = folder.getChildFile (".Out~notours.wav");
+    for (const auto& f : { dead, live, other })
+        ASSERT_TRUE (f.replaceWithText ("left behind"));
+    ASSERT_TRUE (render (a, out(), Format::wav, 100, {}, false, 0).wasOk());
+    EXPECT_FALSE (dead.exists());
+    EXPECT_TRUE (live.exists());
+    EXPECT_TRUE (other.exists());
 }
 
 TEST_F (AudioExport, CancelOrFailureLeavesTheTargetAsItWas)

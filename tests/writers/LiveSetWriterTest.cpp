@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -389,6 +391,11 @@ TEST (LiveSetWriter, RefusesBadClipsBeforeWritingAnything)
         { "nan time", [] (tc::ClipSpec& c) { c.markerTimes[1] = std::nan (""); }, "A clip's warp markers do not rise strictly: Bad" },
         { "infinite beat", [] (tc::ClipSpec& c) { c.markerBeats[1] = HUGE_VAL; }, "A clip's warp markers do not rise strictly: Bad" },
         { "nan volume", [] (tc::ClipSpec& c) { c.volume = std::nan (""); }, "A clip has a loop length or volume that is not a number: Bad" },
+        { "markers long before the file", [] (tc::ClipSpec& c) { c.markerTimes[0] = -1e9; }, "A clip's warp markers lie outside its audio file: Bad" },
+        { "markers long after the file", [] (tc::ClipSpec& c) { c.markerTimes[1] = 1e9; }, "A clip's warp markers lie outside its audio file: Bad" },
+        { "an odd bar of no beats", [] (tc::ClipSpec& c) { c.oddBars = { { 8.0, 0 } }; }, "A clip has an odd bar that is not a bar: Bad" },
+        { "an odd bar of 2^31 - 1 beats", [] (tc::ClipSpec& c) { c.oddBars = { { 8.0, 2147483647 } }; }, "A clip has an odd bar that is not a bar: Bad" },
+        { "an odd bar at no beat", [] (tc::ClipSpec& c) { c.oddBars = { { std::nan (""), 5 } }; }, "A clip has an odd bar that is not a bar: Bad" },
     };
     for (const auto& c : cases)
     {
@@ -401,8 +408,10 @@ TEST (LiveSetWriter, RefusesBadClipsBeforeWritingAnything)
         EXPECT_FALSE (out.exists()) << c.what;
     }
 
-    for (const double tempo : { 0.0, -120.0, HUGE_VAL, std::nan ("") })
-        EXPECT_EQ (tc::writeLiveSet (out, { good }, tempo, 0, 4).getErrorMessage(), "The set tempo is not a positive number.");
+    // Live's own range; never "inf" or "0" in a set.
+    for (const double tempo : { 0.0, -120.0, HUGE_VAL, std::nan (""), 1e308, 1e-300, 1.0, 19.99, 999.01 })
+        EXPECT_EQ (tc::writeLiveSet (out, { good }, tempo, 0, 4).getErrorMessage(), "The set tempo must lie between 20 and 999 BPM.")
+            << tempo;
     EXPECT_TRUE (folder.strays().isEmpty());
 }
 
@@ -490,6 +499,16 @@ TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
     EXPECT_EQ (tc::writeLiveSet (blocked, { good }, 120, 0, 4).getErrorMessage(), "Can't write " + blocked.getFullPathName());
     EXPECT_TRUE (blocked.getChildFile ("keep").existsAsFile());
     EXPECT_TRUE (folder.strays().isEmpty()) << folder.strays().joinIntoString (",");
+
+    // Nor is anything but a regular file replaced: an empty folder, a FIFO.
+    const auto empty = folder.folder.getChildFile ("empty.als");
+    ASSERT_TRUE (empty.createDirectory().wasOk());
+    const auto fifo = folder.folder.getChildFile ("fifo.als");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& target : { empty, fifo })
+        EXPECT_EQ (tc::writeLiveSet (target, { good }, 120, 0, 4).getErrorMessage(), "Can't write " + target.getFullPathName());
+    EXPECT_TRUE (empty.isDirectory());
+    EXPECT_EQ (fifo.getSize(), 0);
 
     // And a working write replaces the old set.
     ASSERT_TRUE (tc::writeLiveSet (out, { good }, 120, 0, 4).wasOk());

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace
 {
 using tc::test::TempFolder;
@@ -136,6 +138,13 @@ TEST_F (PlayableFile, TakenNamesMoveToTheNextCandidate)
     const auto copy = tc::playableFile (track (f), copies(), error);
     EXPECT_EQ (copy, copies().getChildFile ("Song (2).wav"));
     EXPECT_EQ (tc::playableFile (track (f), copies(), error), copy);
+
+    // A folder or a FIFO holding a name is passed over, never replaced or opened.
+    const auto other = source ("Other.ogg");
+    copies().getChildFile ("Other.wav").createDirectory();
+    ASSERT_EQ (mkfifo (copies().getChildFile ("Other (2).wav").getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (tc::playableFile (track (other), copies(), error), copies().getChildFile ("Other (3).wav")) << error;
+    EXPECT_TRUE (copies().getChildFile ("Other.wav").isDirectory());
 }
 
 TEST_F (PlayableFile, SixChannelsGiveTheFirstTwo)
@@ -171,6 +180,11 @@ TEST_F (PlayableFile, UnreadableTrack)
     juce::String error = "kept";
     EXPECT_EQ (tc::playableFile (track (f), copies(), error), juce::File());
     EXPECT_EQ (error, "Can't read Broken.mp3");
+
+    // A track Live would get as it is must be there: no success for a missing file.
+    error = "kept";
+    EXPECT_EQ (tc::playableFile (track (temp.folder.getChildFile ("Gone.wav"), false), copies(), error), juce::File());
+    EXPECT_EQ (error, "Can't read Gone.wav");
 }
 
 TEST_F (PlayableFile, LongNamesAreShortened)

@@ -11,7 +11,11 @@
 namespace tc::fuzz
 {
 
-inline void exercise (juce::AudioFormat& format, const uint8_t* data, size_t size)
+/** Opens the input with the format and reads it all. `mostChannels` and
+    `mostSamplesPerByte` are what the reader's figures must stay within (a registry entry
+    promises more than a bare reader). */
+inline void exercise (juce::AudioFormat& format, const uint8_t* data, size_t size, unsigned int mostChannels = 255,
+                      juce::int64 mostSamplesPerByte = -1)
 {
     std::unique_ptr<juce::AudioFormatReader> r (
         format.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
@@ -19,8 +23,8 @@ inline void exercise (juce::AudioFormat& format, const uint8_t* data, size_t siz
     if (r == nullptr)
         return;
 
-    // The registry's own checks sit on top; the reader alone must still stay sane.
-    if (r->numChannels < 1 || r->numChannels > 255 || r->lengthInSamples < 0)
+    if (r->numChannels < 1 || r->numChannels > mostChannels || r->lengthInSamples < 0
+        || (mostSamplesPerByte > 0 && r->lengthInSamples > (juce::int64) size * mostSamplesPerByte))
         __builtin_trap();
 
     constexpr int block = 4096;

@@ -23,17 +23,6 @@ namespace
 {
 using Pictures = std::vector<std::pair<juce::String, juce::Image>>;
 
-// The component on a dark margin of 12 px, children and all.
-juce::Image picture (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth() + 24, c.getHeight() + 24, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xFF2A2D31));
-    g.setOrigin (12, 12);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
 // Beats every 60 / bpm s from 0, the 1 at index `one`, 1s set at `setOnes`.
 Analysis song (double bpm, int one, int beatsPerBar, std::vector<int> setOnes = {})
 {
@@ -141,6 +130,16 @@ void noticePictures (const juce::String& code, Pictures& out)
     }
 }
 } // namespace
+
+juce::Image picture (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth() + 24, c.getHeight() + 24, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xFF2A2D31));
+    g.setOrigin (12, 12);
+    c.paintEntireComponent (g, true);
+    return image;
+}
 
 Pictures dialogPictures (const juce::String& code)
 {

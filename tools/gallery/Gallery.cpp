@@ -1,6 +1,6 @@
-// Renders every drawing routine and control state of the look, and the main window in its
-// states, in each interface language, into PNG files for the eye: tactora-gallery OUTDIR
-// (run under xvfb-run -a).
+// Renders every drawing routine and control state of the look, the main window in its
+// states, and its LAUNCH panel with the send's statuses and boxes, in each interface
+// language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
 #include "app/text/Translations.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
@@ -8,10 +8,13 @@
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "app/space/OneButton.h"
+#include "BatchPictures.h"
 #include "DialogPictures.h"
+#include "LivePictures.h"
 #include "MainWindowPictures.h"
 #include "WarpPictures.h"
 #include "WavePictures.h"
+#include "gui/WindowManagerAtoms.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -347,6 +350,7 @@ int main (int argc, char** argv)
     // The main window reads and writes settings: never the user's own.
     const auto config = dir.getChildFile ("settings");
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    tc::test::WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
@@ -363,6 +367,8 @@ int main (int argc, char** argv)
             failures += save (controls (language, look), dir.getChildFile ("controls-" + code + ".png")) ? 0 : 1;
             for (const auto& [name, picture] : tc::gallery::dialogPictures (code))
                 failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
+            for (const auto& [name, picture] : tc::gallery::batchPictures (code))
+                failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         }
         tc::setCurrentLanguage (0);
         for (const auto& [name, picture] : tc::gallery::wavePictures())
@@ -370,7 +376,10 @@ int main (int argc, char** argv)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
     if (! warpOnly)
+    {
         failures += mainWindowPictures (dir);
+        failures += livePictures (dir);
+    }
     failures += warpPictures (dir);
     config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());

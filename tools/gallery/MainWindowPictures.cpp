@@ -36,6 +36,16 @@ tc::AnalysisResult speechResult (const juce::File& file)
     return tc::test::resultFor (file, grid);
 }
 
+bool savePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
+    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
+    return ok;
+}
+
 int mainWindowPictures (const juce::File& dir)
 {
     const double rate = 44100.0;
@@ -49,6 +59,8 @@ int mainWindowPictures (const juce::File& dir)
             return 1;
     }
 
+    // The pictures never ask the update server.
+    tc::appSettings().setValue ("autoUpdateCheck", false);
     int failures = 0;
     const juce::Point<int> sizes[] = { { 980, 640 }, { 2600, 1600 } };
     for (int language = 0; language < 4; ++language)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "MainWindowPictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
 #include <functional>
 
 /* Pictures of live components for the gallery. Message thread. */
@@ -27,13 +28,7 @@ inline void pumpFor (int ms)
 /** Writes `area` of the component (children included) as a PNG file, and says so. */
 inline bool savePicture (juce::Component& c, const juce::File& file, juce::Rectangle<int> area = {})
 {
-    const auto image = c.createComponentSnapshot (area.isEmpty() ? c.getLocalBounds() : area, true, 1.0f);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
-    return ok;
+    return savePng (c.createComponentSnapshot (area.isEmpty() ? c.getLocalBounds() : area, true, 1.0f), file);
 }
 
 } // namespace tc::gallery

@@ -1,6 +1,7 @@
 // analyse FILE...: the whole analysis of each file as JSON, one object per file, an array
 // when several. Exits 1 when any analysis failed; its error is in its object.
 #include "AnalysisJson.h"
+#include "Arguments.h"
 #include "Command.h"
 
 #include "analysis/Analyse.h"
@@ -20,8 +21,7 @@ const tc::harness::Register reg ("analyse", "FILE...", [] (const std::vector<std
     std::string out = args.size() > 1 ? "[" : "";
     for (size_t i = 0; i < args.size(); ++i)
     {
-        const auto analysis = tc::analyse (
-            juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (args[i].c_str())), nullptr);
+        const auto analysis = tc::analyse (tc::harness::fileArgument (args[i]), nullptr);
         if (analysis.error.isNotEmpty())
             code = 1;
         if (i > 0)

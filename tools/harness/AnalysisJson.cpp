@@ -2,6 +2,12 @@
 
 #include "Json.h"
 
+#include "app/services/CheckedJson.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace tc::harness
 {
 namespace
@@ -34,6 +40,9 @@ std::string stringsJson (const std::vector<std::string>& lines)
 
 const char* boolText (bool b) { return b ? "true" : "false"; }
 
+// Reads one analysis object field by field. Every value must have the type the field
+// has: numbers finite (integers whole and in range), booleans true or false, strings
+// strings. The first mismatch is the error; fields left out keep their defaults.
 struct Reader
 {
     const juce::var& obj;
@@ -41,34 +50,141 @@ struct Reader
 
     bool has (const char* key) const { return obj.hasProperty (key); }
 
-    template <typename T>
-    void num (const char* key, T& out) const
+    void fail (const std::string& what)
     {
-        if (! has (key))
-            return;
-        const auto& v = obj[key];
-        if (v.isInt() || v.isInt64() || v.isDouble())
-            out = (T) (double) v;
-        else if (v.isBool())
-            out = (T) (bool) v;
-        else
-            error = std::string ("\"") + key + "\" is not a number";
+        if (error.empty())
+            error = what;
     }
 
-    template <typename T>
-    void numbers (const char* key, std::vector<T>& out) const
+    std::optional<double> number (const juce::var& v, const std::string& name)
+    {
+        if ((v.isInt() || v.isInt64() || v.isDouble()) && std::isfinite ((double) v))
+            return (double) v;
+        fail (name + " is not a number");
+        return std::nullopt;
+    }
+
+    template <typename Int>
+    std::optional<Int> whole (const juce::var& v, const std::string& name)
+    {
+        const auto x = number (v, name);
+        if (! x)
+            return std::nullopt;
+        if (*x != std::floor (*x) || *x < (double) std::numeric_limits<Int>::lowest()
+            || *x > (double) std::numeric_limits<Int>::max())
+        {
+            fail (name + " is not a whole number in range");
+            return std::nullopt;
+        }
+        return (Int) *x;
+    }
+
+    void real (const char* key, double& out)
+    {
+        if (has (key))
+            if (const auto x = number (obj[key], key))
+                out = *x;
+    }
+
+    void real (const char* key, float& out)
+    {
+        if (has (key))
+            if (const auto x = number (obj[key], key))
+                out = (float) *x;
+    }
+
+    template <typename Int>
+    void integer (const char* key, Int& out)
+    {
+        if (has (key))
+            if (const auto x = whole<Int> (obj[key], key))
+                out = *x;
+    }
+
+    void flag (const char* key, bool& out)
     {
         if (! has (key))
             return;
+        if (obj[key].isBool())
+            out = (bool) obj[key];
+        else
+            fail (std::string (key) + " is not true or false");
+    }
+
+    void text (const char* key, juce::String& out)
+    {
+        if (! has (key))
+            return;
+        if (obj[key].isString())
+            out = obj[key].toString();
+        else
+            fail (std::string (key) + " is not a string");
+    }
+
+    const juce::Array<juce::var>* array (const char* key)
+    {
+        if (! has (key))
+            return nullptr;
         const auto* a = obj[key].getArray();
         if (a == nullptr)
+            fail (std::string (key) + " is not an array");
+        return a;
+    }
+
+    void reals (const char* key, std::vector<double>& out)
+    {
+        if (const auto* a = array (key))
         {
-            error = std::string ("\"") + key + "\" is not an array";
-            return;
+            out.clear();
+            for (int i = 0; i < a->size(); ++i)
+                if (const auto x = number ((*a)[i], std::string (key) + "[" + std::to_string (i) + "]"))
+                    out.push_back (*x);
         }
-        out.clear();
-        for (const auto& v : *a)
-            out.push_back ((T) (double) v);
+    }
+
+    void integers (const char* key, std::vector<int>& out)
+    {
+        if (const auto* a = array (key))
+        {
+            out.clear();
+            for (int i = 0; i < a->size(); ++i)
+                if (const auto x = whole<int> ((*a)[i], std::string (key) + "[" + std::to_string (i) + "]"))
+                    out.push_back (*x);
+        }
+    }
+
+    void checks (const char* key, std::vector<Grid::Check>& out)
+    {
+        if (const auto* a = array (key))
+            for (int i = 0; i < a->size(); ++i)
+            {
+                const auto& c = (*a)[i];
+                const auto name = std::string (key) + "[" + std::to_string (i) + "]";
+                if (! c.isObject())
+                {
+                    fail (name + " is not an object");
+                    return;
+                }
+                Reader item { c, error };
+                Grid::Check check;
+                item.real ("from", check.from);
+                item.real ("to", check.to);
+                item.integer ("beats", check.beats);
+                item.flag ("flag", check.flag);
+                out.push_back (check);
+            }
+    }
+
+    void texts (const char* key, std::vector<std::string>& out)
+    {
+        if (const auto* a = array (key))
+            for (int i = 0; i < a->size(); ++i)
+            {
+                if ((*a)[i].isString())
+                    out.push_back ((*a)[i].toString().toStdString());
+                else
+                    fail (std::string (key) + "[" + std::to_string (i) + "] is not a string");
+            }
     }
 };
 } // namespace
@@ -111,60 +227,88 @@ std::string analysisToJson (const Analysis& a)
 
 namespace
 {
+// Bigger than any analysis of a 30-minute file with two million beats.
+const json::Limits limits { juce::int64 (256) << 20, 16 };
+
 bool fromVar (const juce::var& v, Analysis& out, std::string& error)
 {
+    error.clear();
     if (! v.isObject())
     {
         error = "an analysis must be a JSON object";
         return false;
     }
-    Analysis a;
-    Reader r { v, error };
     if (! v["file"].isString() || v["file"].toString().isEmpty())
     {
         error = "\"file\" is missing";
         return false;
     }
-    a.file = juce::File (v["file"].toString());
-    a.error = v["error"].toString();
-    r.num ("sampleRate", a.sampleRate);
-    r.num ("lengthInSamples", a.lengthInSamples);
-    r.num ("numChannels", a.numChannels);
-    r.num ("needsWav", a.needsWav);
-    r.num ("loudness", a.loudness);
+
+    Analysis a;
+    Reader r { v, error };
+    a.file = juce::File::getCurrentWorkingDirectory().getChildFile (v["file"].toString());
+    r.text ("error", a.error);
+    r.real ("sampleRate", a.sampleRate);
+    r.integer ("lengthInSamples", a.lengthInSamples);
+    r.integer ("numChannels", a.numChannels);
+    r.flag ("needsWav", a.needsWav);
+    r.real ("loudness", a.loudness);
     auto& g = a.grid;
-    r.num ("kind", g.kind);
-    r.num ("tempo", g.tempo);
-    r.num ("beatsPerBar", g.beatsPerBar);
-    r.num ("one", g.one);
-    r.num ("otherOne", g.otherOne);
-    r.num ("oneShare", g.oneShare);
-    r.num ("oneRatio", g.oneRatio);
-    r.num ("otherShare", g.otherShare);
-    r.num ("otherRatio", g.otherRatio);
-    r.num ("steady", g.steady);
-    r.num ("loose", g.loose);
-    r.num ("machineTimed", g.machineTimed);
-    r.num ("straightStretches", g.straightStretches);
-    r.num ("headBeats", g.headBeats);
-    r.num ("firstWord", g.firstWord);
-    r.numbers ("beats", g.beats);
-    r.numbers ("setOnes", g.setOnes);
-    r.numbers ("analysedBeats", g.analysedBeats);
-    r.num ("analysedTempo", g.analysedTempo);
-
-    for (const auto& [key, list] : { std::pair { "checks", &g.checks }, std::pair { "analysedChecks", &g.analysedChecks } })
-        if (const auto* arr = v[key].getArray())
-            for (const auto& c : *arr)
-                list->push_back ({ (double) c["from"], (double) c["to"], (int) c["beats"], (bool) c["flag"] });
-
-    if (const auto* notes = v["notes"].getArray())
-        for (const auto& n : *notes)
-            g.notes.push_back (n.toString().toStdString());
+    r.integer ("kind", g.kind);
+    r.real ("tempo", g.tempo);
+    r.integer ("beatsPerBar", g.beatsPerBar);
+    r.integer ("one", g.one);
+    r.integer ("otherOne", g.otherOne);
+    r.real ("oneShare", g.oneShare);
+    r.real ("oneRatio", g.oneRatio);
+    r.real ("otherShare", g.otherShare);
+    r.real ("otherRatio", g.otherRatio);
+    r.flag ("steady", g.steady);
+    r.flag ("loose", g.loose);
+    r.flag ("machineTimed", g.machineTimed);
+    r.integer ("straightStretches", g.straightStretches);
+    r.integer ("headBeats", g.headBeats);
+    r.real ("firstWord", g.firstWord);
+    r.reals ("beats", g.beats);
+    r.integers ("setOnes", g.setOnes);
+    r.reals ("analysedBeats", g.analysedBeats);
+    r.real ("analysedTempo", g.analysedTempo);
+    r.checks ("checks", g.checks);
+    r.checks ("analysedChecks", g.analysedChecks);
+    r.texts ("notes", g.notes);
 
     if (! error.empty())
         return false;
     out = std::move (a);
+    return true;
+}
+
+bool fromParsed (const juce::var& v, std::vector<Analysis>& out, std::string& error)
+{
+    const auto* list = v.getArray();
+    if (list == nullptr)
+    {
+        Analysis a;
+        if (! fromVar (v, a, error))
+            return false;
+        out.push_back (std::move (a));
+        return true;
+    }
+    if (list->isEmpty())
+    {
+        error = "it holds no analysis";
+        return false;
+    }
+    for (int i = 0; i < list->size(); ++i)
+    {
+        Analysis a;
+        if (! fromVar ((*list)[i], a, error))
+        {
+            error = "analysis " + std::to_string (i + 1) + ": " + error;
+            return false;
+        }
+        out.push_back (std::move (a));
+    }
     return true;
 }
 } // namespace
@@ -172,44 +316,46 @@ bool fromVar (const juce::var& v, Analysis& out, std::string& error)
 bool analysisFromJson (const std::string& text, Analysis& out, std::string& error)
 {
     juce::var v;
-    const auto result = juce::JSON::parse (juce::String::fromUTF8 (text.c_str(), (int) text.size()), v);
-    if (result.failed())
+    if (const auto parsed = json::parse (text.data(), text.size(), v, limits);
+        parsed.failed())
     {
-        error = "not JSON: " + result.getErrorMessage().toStdString();
+        error = parsed.getErrorMessage().toStdString();
         return false;
     }
     return fromVar (v, out, error);
 }
 
+bool analysesFromJson (const std::string& text, std::vector<Analysis>& out, std::string& error)
+{
+    juce::var v;
+    if (const auto parsed = json::parse (text.data(), text.size(), v, limits);
+        parsed.failed())
+    {
+        error = parsed.getErrorMessage().toStdString();
+        return false;
+    }
+    std::vector<Analysis> read;
+    if (! fromParsed (v, read, error))
+        return false;
+    out.insert (out.end(), std::make_move_iterator (read.begin()), std::make_move_iterator (read.end()));
+    return true;
+}
+
 bool analysesFromFile (const juce::File& file, std::vector<Analysis>& out, std::string& error)
 {
-    if (! file.existsAsFile())
-    {
-        error = "no file " + file.getFullPathName().toStdString();
-        return false;
-    }
     juce::var v;
-    const auto result = juce::JSON::parse (file.loadFileAsString(), v);
-    if (result.failed())
+    if (const auto parsed = json::parseFile (file, v, limits); parsed.failed())
     {
-        error = file.getFileName().toStdString() + " is not JSON: " + result.getErrorMessage().toStdString();
+        error = file.getFileName().toStdString() + ": " + parsed.getErrorMessage().toStdString();
         return false;
     }
-    if (const auto* arr = v.getArray())
+    std::vector<Analysis> read;
+    if (! fromParsed (v, read, error))
     {
-        for (const auto& item : *arr)
-        {
-            Analysis a;
-            if (! fromVar (item, a, error))
-                return false;
-            out.push_back (std::move (a));
-        }
-        return true;
-    }
-    Analysis a;
-    if (! fromVar (v, a, error))
+        error = file.getFileName().toStdString() + ": " + error;
         return false;
-    out.push_back (std::move (a));
+    }
+    out.insert (out.end(), std::make_move_iterator (read.begin()), std::make_move_iterator (read.end()));
     return true;
 }
 

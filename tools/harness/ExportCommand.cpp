@@ -1,6 +1,7 @@
 // export ANALYSIS.json --bpm X --out FILE [--aiff] [--intro] [--meter 3|4]: the first
 // analysis of the file, stretched to a tempo; the audio is read from the analysis's file.
 #include "AnalysisJson.h"
+#include "Arguments.h"
 #include "Command.h"
 #include "Json.h"
 
@@ -50,12 +51,18 @@ const tc::harness::Register reg ("export", "ANALYSIS.json --bpm X --out FILE [--
 
     std::vector<tc::Analysis> analyses;
     std::string error;
-    if (! tc::harness::analysesFromFile (juce::File (juce::String::fromUTF8 (json.c_str())), analyses, error) || analyses.empty())
+    const auto input = tc::harness::fileArgument (json);
+    const auto target = tc::harness::fileArgument (out);
+    // Arguments swapped by mistake must not overwrite the analysis or the track.
+    if (tc::harness::sameFile (target, input))
+        error = "the export would replace its input " + json;
+    else if (tc::harness::analysesFromFile (input, analyses, error) && tc::harness::sameFile (target, analyses[0].file))
+        error = "the export would replace its track " + analyses[0].file.getFullPathName().toStdString();
+    if (! error.empty())
     {
-        std::fprintf (stderr, "%s\n", error.empty() ? "no analysis" : error.c_str());
+        std::fprintf (stderr, "%s\n", error.c_str());
         return 1;
     }
-    const auto target = juce::File (juce::String::fromUTF8 (out.c_str()));
     const auto format = aiff ? tc::audioexport::Format::aiff : tc::audioexport::Format::wav;
     const auto result = tc::audioexport::render (analyses[0], target, format, bpm, {}, intro, (int) meter);
     if (result.failed())

@@ -1,4 +1,5 @@
 // frames FILE: the beat model's logits of an audio file as JSON.
+#include "Arguments.h"
 #include "Command.h"
 #include "Json.h"
 
@@ -47,7 +48,7 @@ const tc::harness::Register reg ("frames", "FILE", [] (const std::vector<std::st
     std::vector<float> mono;
     double rate = 0;
     std::string error;
-    if (! readMono (juce::File (juce::String::fromUTF8 (args[0].c_str())), mono, rate, error))
+    if (! readMono (tc::harness::fileArgument (args[0]), mono, rate, error))
     {
         std::fprintf (stderr, "%s\n", error.c_str());
         return 1;

@@ -4,10 +4,12 @@
 // runs at the first non-speech grid's tempo (124 BPM when all are speech) and keeps each
 // clip's own meter.
 #include "AnalysisJson.h"
+#include "Arguments.h"
 #include "Command.h"
 #include "Json.h"
 #include "Spacing.h"
 
+#include "writers/GridCheck.h"
 #include "writers/LiveSetWriter.h"
 #include "writers/MainClip.h"
 
@@ -59,14 +61,17 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
     if (out.empty() || inputs.empty())
         return fail (std::string ("usage: liveset ") + usage);
 
+    // Arguments swapped by mistake must not overwrite an analysis or a track.
+    const auto file = tc::harness::fileArgument (out);
     std::vector<tc::Analysis> analyses;
     for (const auto& input : inputs)
     {
-        std::vector<tc::Analysis> read;
+        const auto json = tc::harness::fileArgument (input);
+        if (tc::harness::sameFile (file, json))
+            return fail ("the set would replace its input " + input);
         std::string error;
-        if (! tc::harness::analysesFromFile (juce::File (juce::String::fromUTF8 (input.c_str())), read, error))
-            return fail (input + ": " + error);
-        analyses.insert (analyses.end(), read.begin(), read.end());
+        if (! tc::harness::analysesFromFile (json, analyses, error))
+            return fail (error);
     }
 
     double tempo = 0.0;
@@ -77,6 +82,12 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
             return fail (name + ": the analysis failed: " + analysis.error.toStdString());
         if (analysis.grid.beats.size() < 2)
             return fail (name + ": the grid has fewer than two beats");
+        // Without a rate and a length the writer refuses the clip itself.
+        const double duration = analysis.sampleRate > 0.0 ? (double) analysis.lengthInSamples / analysis.sampleRate : 0.0;
+        if (const auto problem = tc::gridProblem (analysis.grid, duration); duration > 0.0 && problem.isNotEmpty())
+            return fail (name + ": the grid can't be used: " + problem.toStdString());
+        if (tc::harness::sameFile (file, analysis.file))
+            return fail ("the set would replace its track " + name);
         if (tempo <= 0.0 && analysis.grid.kind != tc::Grid::speech)
             tempo = analysis.grid.tempo;
     }
@@ -87,7 +98,6 @@ const tc::harness::Register reg ("liveset", usage, [] (const std::vector<std::st
     for (const auto& analysis : analyses)
         clips.push_back (tc::mainClip (analysis, analysis.file, 4, spacing, tempo));
 
-    const auto file = juce::File (juce::String::fromUTF8 (out.c_str()));
     const auto result = tc::writeLiveSet (file, clips, tempo, gap, 0);
     if (result.failed())
         return fail (result.getErrorMessage().toStdString());

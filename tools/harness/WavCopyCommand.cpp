@@ -1,6 +1,7 @@
 // wavcopy ANALYSIS.json --folder DIR: the file Live is to reference for each analysis,
 // making WAV copies in DIR where needed.
 #include "AnalysisJson.h"
+#include "Arguments.h"
 #include "Command.h"
 #include "Json.h"
 
@@ -19,12 +20,12 @@ const tc::harness::Register reg ("wavcopy", "ANALYSIS.json --folder DIR", [] (co
     }
     std::vector<tc::Analysis> analyses;
     std::string error;
-    if (! tc::harness::analysesFromFile (juce::File (juce::String::fromUTF8 (args[0].c_str())), analyses, error))
+    if (! tc::harness::analysesFromFile (tc::harness::fileArgument (args[0]), analyses, error))
     {
         std::fprintf (stderr, "%s\n", error.c_str());
         return 1;
     }
-    const auto folder = juce::File (juce::String::fromUTF8 (args[2].c_str()));
+    const auto folder = tc::harness::fileArgument (args[2]);
     int failures = 0;
     std::cout << "[";
     for (size_t i = 0; i < analyses.size(); ++i)

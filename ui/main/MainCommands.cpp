@@ -5,7 +5,8 @@
 #include "analysis/Analysis.h"
 #include "app/services/Settings.h"
 #include "app/text/Translations.h"
-#include "ui/main/MarkerCommands.h"
+#include "batch/window/BatchPanel.h"
+#include "ui/warp/MarkerCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,8 @@ void MainComponent::setMarkerSpacing (MarkerSpacing spacing)
     zovoView.markerSpacing = spacing;
     zovoView.updateLiveExact();
     zovoView.repaint();
+    if (auto* panel = batchPanel.getComponent())
+        panel->showMarkerSpacing (spacing);
     refreshReadouts();
     repaint();
 

@@ -2,12 +2,15 @@
 
 #include "analysis/Analysis.h"
 #include "app/services/Settings.h"
+#include "app/services/Updates.h"
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"
 #include "ui/main/AnalysisJob.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/TrackSetup.h"
 #include "app/space/WaveStyle.h"
+#include "batch/window/BatchPanel.h"
+#include "batch/window/BatchWindow.h"
 #include "ui/wave/WaveBands.h"
 #include "ui/main/WindowLayout.h"
 
@@ -111,13 +114,29 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
         addAndMakeVisible (l.slider);
     }
 
+    sendButton.setColour (juce::TextButton::buttonColourId, space::colours::alert);
+    sendButton.getProperties().set ("kind", "launch");
+    sendButton.onClick = [this] { sendToAbleton(); };
+    addAndMakeVisible (sendButton);
+
     addChildComponent (hyperspace);
+    updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
+    addChildComponent (updateNotice);
+
+    probeThread = std::make_unique<Worker> ("Tactora worker", [this, self = SafePointer<MainComponent> (this)] (
+                                                                  juce::Thread& thread) { liveProbe (thread, self); });
+    probeThread->startThread (juce::Thread::Priority::normal);
 
     setWantsKeyboardFocus (true);
     statusText = tr (emptyStatus);
     setSize (1180, 780);
     applyLanguage();
     startTimerHz (30);
+
+    updates::scheduleAutomaticCheck (this, [this] (const updates::Release& release) {
+        updateNotice.announce (release);
+        resized();
+    });
 }
 
 MainComponent::~MainComponent()
@@ -131,6 +150,18 @@ MainComponent::~MainComponent()
     analysisThread.reset();
     cancelPendingUpdate();
     hyperspace.stopTimer();
+
+    // Its panel stops the batch's job, waiting for it as long as it takes to notice.
+    delete batchWindow.getComponent();
+
+    // The probe's wait and its request both end on the stop request, well within 3 s. A
+    // send stops waiting for Live's answer; its result is dropped.
+    if (probeThread != nullptr)
+        probeThread->stop (3000);
+    for (auto& send : sendThreads)
+        send->signalThreadShouldExit();
+    for (auto& send : sendThreads)
+        send->stop (3000);
 
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
@@ -171,6 +202,7 @@ void MainComponent::applyLanguage()
     setCaption (originalButton, tr ("ORIGINAL"));
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
+    setCaption (sendButton, tr ("SEND TO ABLETON"));
 
     zovoView.earlierButton.setTooltip (tr ("Move the 1 a beat earlier, when the high click isn't on the 1"));
     zovoView.laterButton.setTooltip (tr ("Move the 1 a beat later, when the high click isn't on the 1"));
@@ -181,6 +213,13 @@ void MainComponent::applyLanguage()
     metronomeLevelSlider.setTooltip (tr ("How loud the clicks play"));
     musicLevelSlider.setTooltip (tr ("How loud the track plays in Tactora, only for listening: Live and your exports always "
                                      "get it as it is"));
+    updateNotice.applyLanguage();
+
+    if (auto* window = batchWindow.getComponent())
+    {
+        window->setName (tr ("Tactora Batch"));
+        window->panel->applyLanguage();
+    }
 
     if (analysisThread == nullptr)
     {
@@ -249,13 +288,6 @@ void MainComponent::togglePlay()
 
 void MainComponent::showSettings()
 {
-}
-
-void MainComponent::quitAsking (std::function<void()> quit)
-{
-    // Only a batch holding tracks makes quitting ask first.
-    if (quit)
-        quit();
 }
 
 void MainComponent::startMorph (double to)

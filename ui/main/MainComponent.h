@@ -1,11 +1,17 @@
 #pragma once
 
 #include "app/services/AudioOutput.h"
+#include "app/services/Placement.h"
 #include "app/services/Worker.h"
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
-#include "ui/notices/Hyperspace.h"
+#include "batch/AudioFiles.h"
+#include "batch/window/BatchWindow.h"
+#include "livelink/Request.h"
+#include "livelink/SendDecisions.h"
 #include "ui/main/Readouts.h"
+#include "ui/notices/Hyperspace.h"
+#include "ui/notices/UpdateNotice.h"
 #include "ui/playback/Player.h"
 #include "ui/warp/Overview.h"
 #include "ui/warp/ZovoView.h"
@@ -19,12 +25,15 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tc
 {
 
 struct Analysis;
 struct AnalysisResult;
+struct Grid;
+class BatchPanel;
 struct WaveBands;
 struct WindowLayout;
 
@@ -34,7 +43,9 @@ struct WindowLayout;
 
     Threads: everything here runs on the message thread, except the analysis worker, which
     touches only progressFraction (atomic) and, under analysisLock, progressText and the
-    pending result; and the audio and read-ahead threads, which reach only the player. */
+    pending result; the Live probe, which writes only liveState (atomic); the sends to
+    Live, which touch only their own copy of the analysis and hand back through the
+    message thread; and the audio and read-ahead threads, which reach only the player. */
 class MainComponent : public juce::Component,
                       public juce::FileDragAndDropTarget,
                       public juce::Timer,
@@ -46,8 +57,9 @@ public:
         30 Hz timer. Never fails. */
     MainComponent();
 
-    /** Stops the timer, then the analysis worker (it sees the request within its wait; it
-        is never killed), then the audio; saves pending settings; resets the look. */
+    /** Stops the timer, then the analysis worker, the Live probe and any send to Live (each
+        sees the request within its wait; none is killed), then the audio; saves pending
+        settings; resets the look. */
     ~MainComponent() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -99,9 +111,48 @@ public:
     /** The settings dialog. Not there yet: does nothing. */
     void showSettings();
 
-    /** Asks before quitting while the batch holds tracks; with no batch, quits at once
-        by calling `quit`. */
+    /** Asks before quitting while the batch holds tracks ("Quit Tactora?"), over the batch
+        window brought forward; QUIT TACTORA calls `quit`. With no batch, or an empty one, it
+        calls `quit` at once; a request while the question is open is dropped. */
     void quitAsking (std::function<void()> quit);
+
+    /** Several paths or a folder: gathers their audio files on a short-lived thread, then
+        opens a single file here (while no batch window exists) or hands them to the batch. */
+    void openBatch (const juce::StringArray& paths);
+
+    /** Hands files to the batch, creating its window on the first batch, and counts the
+        batch in the status line. */
+    void showBatch (const std::vector<juce::File>& files, int leftOut);
+
+    /** Brings the batch window back, un-minimised; nothing without one. */
+    void showBatchWindow();
+
+    /** Starts the update check; a manual one (CHECK NOW) also answers when nothing is newer
+        or the server can't be reached. A newer release shows in the update notice. */
+    void checkForUpdates (bool manual);
+
+    /** The batch's side of an edit of the open track: the batch entries of the same file
+        take the grid. applyGrid calls it; nothing without a batch window. */
+    void applyGridToBatch (const Grid& grid);
+
+    /** SEND TO ABLETON: asks the script "hello" (the window waits, at most about 5 s),
+        then shows Live's refusal, the not-listening box or the install question,
+        reinstalls a script of another version, asks about the meter, or sends. Nothing
+        without a track. */
+    void sendToAbleton();
+
+    /** Where a send puts the clip: the settings "clipStart" and "sendTo", read each time. */
+    livelink::Placement livePlacement() const;
+
+    /** Shows "Sending to Live..." and sends `analysis` on a worker of its own; Live's
+        answer comes back to the status line. songMeter 0 sends unwarped (speech), else the
+        song's 3 or 4; setMeter 3 or 4 switches the Live Set, 0 leaves it. */
+    void startSend (std::shared_ptr<const Analysis> analysis, MarkerSpacing spacing, int songMeter, int setMeter,
+                    livelink::Placement placement);
+
+    /** The meter question as a modal alert; `answer` gets 1 (button1, Return), 2
+        (button2) or 0 (button3, Escape), or is never called when no window opens. */
+    void askMeter (const livelink::MeterAsk& ask, std::function<void (int)> answer);
 
     // Editing the open track's grid (message thread). Every change ends in commitGrid,
     // which records one undo step and installs the grid through applyGrid.
@@ -156,6 +207,13 @@ public:
     /** Called last by applyLanguage; the application sets it. */
     std::function<void()> onLanguageApplied;
 
+    /** The port of the Live script on 127.0.0.1; tests point it at a stand-in. */
+    std::atomic<int> livePort { livelink::scriptPort };
+
+    /** Set by tests: the Live link's boxes and questions come here instead of onto the
+        screen, with the function their answer goes to (empty for a box that asks nothing). */
+    std::function<void (const livelink::Box&, std::function<void (int)>)> liveBoxShown;
+
     /** The clock of the ORIGINAL/WARPED morph, in milliseconds; tests set their own. */
     std::function<double()> now;
 
@@ -163,6 +221,8 @@ public:
     const juce::String& getStatusText() const noexcept { return statusText; }
     juce::Colour getStatusColour() const noexcept { return statusColour; }
     bool isAnalysing() const noexcept { return analysisThread != nullptr; }
+    /** 0 not probed yet, 1 the Live script answers, -1 it doesn't. */
+    int getLiveState() const noexcept { return liveState.load(); }
     const Analysis* installedAnalysis() const noexcept { return analysis.get(); }
     Player& getPlayer() noexcept { return player; }
     ZovoView& getView() noexcept { return zovoView; }
@@ -173,9 +233,19 @@ public:
     Hyperspace& getOverlay() noexcept { return hyperspace; }
     /** Whether an audio device opened. */
     bool hasAudioDevice() const;
+    BatchWindow* getBatchWindow() const noexcept { return batchWindow.getComponent(); }
+    BatchPanel* getBatchPanel() const noexcept;
+    bool isQuitQuestionOpen() const noexcept { return quitQuestionOpen; }
+    UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
 
 private:
     void startMorph (double to);
+    /** The batch window and its panel, wired to this window and sized to its screen. */
+    void createBatchWindow();
+    /** The hand-over's takeover of the edits a warped batch entry holds for the new track. */
+    void takeBatchEdits();
+    /** The batch's track count, read under its lock; 0 without a batch. */
+    int batchTrackCount() const;
     void setBlendKeepingCentre (double blend);
     WindowLayout currentLayout() const;
     void paintBackground (juce::Graphics& g);
@@ -186,17 +256,24 @@ private:
     void paintMusicLabel (juce::Graphics& g);
     void paintFlightData (juce::Graphics& g);
     void paintZovoDrive (juce::Graphics& g);
-    void paintLaunch (juce::Graphics& g);
     void repaintArea (juce::Rectangle<float> area);
     bool editing() const;
     double trackDuration() const;
     void refreshReadouts();
+    void liveProbe (juce::Thread& thread, juce::Component::SafePointer<MainComponent> self);
+    void sendFinished (juce::Thread* job, const livelink::Reply& reply, int songMeter,
+                       std::shared_ptr<const Analysis> sent);
+    void showLiveBox (const livelink::Box& box, std::function<void (int)> answer);
+
+    UpdateNotice updateNotice;
 
     // Painted areas, set by resized.
     juce::Rectangle<float> flightDataArea, zovoDriveArea, launchArea, screenArea, headerArea, bayArea;
 
     space::LookAndFeel lookAndFeel;
     juce::Image backgroundCache;
+    // FLIGHT DATA as painted: computed when the grid, the spacing or the language changes.
+    FlightData flightDataShown;
 
     // The audio chain. The audio thread reaches the player through sourcePlayer.
     juce::AudioDeviceManager deviceManager;
@@ -237,8 +314,16 @@ private:
     juce::ToggleButton metronomeSwitch { "METRONOME" };
     juce::Slider metronomeLevelSlider, musicLevelSlider;
     juce::Rectangle<float> musicLabelArea;
+    juce::TextButton sendButton { "SEND TO ABLETON" };
 
+    bool quitQuestionOpen = false;
     MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
+
+    // The batch window, once opened; both become null when it is closed.
+    juce::Component::SafePointer<BatchWindow> batchWindow;
+    juce::Component::SafePointer<BatchPanel> batchPanel;
+    // Folder walks for the batch; none outlives this window.
+    batch::Gathering batchGathering;
 
     // The grid history of the open track: JUCE's defaults keep the newest 3000 edits.
     juce::UndoManager undoManager;
@@ -247,11 +332,12 @@ private:
 
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };
-    // 1 Live answers, -1 it does not, 0 not yet asked.
-    std::atomic<int> liveState { 0 };
 
-    // FLIGHT DATA as painted: computed when the grid, the spacing or the language changes.
-    FlightData flightDataShown;
+    // 0 not probed yet, 1 the Live script answers, -1 it doesn't; written by the probe only.
+    std::atomic<int> liveState { 0 };
+    std::unique_ptr<Worker> probeThread;
+    // Sends to Live under way, one worker each; a send's result removes its worker.
+    std::vector<std::unique_ptr<Worker>> sendThreads;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 

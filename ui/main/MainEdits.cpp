@@ -3,7 +3,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "ui/main/MarkerCommands.h"
+#include "ui/warp/MarkerCommands.h"
 #include "ui/main/TrackSetup.h"
 #include "ui/warp/BeatEdit.h"
 #include "ui/warp/GridEdit.h"
@@ -43,6 +43,7 @@ void MainComponent::applyGrid (const Grid& grid)
     if (player.grid.kind != Grid::speech && grid.kind != Grid::speech)
         player.setGrid (grid);
     zovoView.setData (&player.grid, bands.get(), trackDuration(), true);
+    applyGridToBatch (analysis->grid);
 
     refreshReadouts();
     resized();

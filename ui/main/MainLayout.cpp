@@ -13,7 +13,7 @@ namespace tc
 
 WindowLayout MainComponent::currentLayout() const
 {
-    return windowLayout ((float) getWidth(), (float) getHeight(), false);
+    return windowLayout ((float) getWidth(), (float) getHeight(), batchWindow != nullptr);
 }
 
 void MainComponent::resized()
@@ -32,6 +32,7 @@ void MainComponent::resized()
     zovoView.setBounds (l.view);
     overview.setBounds (l.overview);
     hyperspace.setBounds (l.overlay);
+    updateNotice.setBounds (l.updateNotice);
 
     const bool installed = analysis != nullptr;
     originalButton.setBounds (l.original);
@@ -43,6 +44,7 @@ void MainComponent::resized()
     metronomeSwitch.setBounds (l.metronome);
     metronomeLevelSlider.setBounds (l.metronomeLevel);
     musicLevelSlider.setBounds (l.musicLevel);
+    sendButton.setBounds (l.send);
 }
 
 void MainComponent::setBlendKeepingCentre (double blend)

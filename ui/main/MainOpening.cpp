@@ -59,9 +59,10 @@ void MainComponent::fileDragExit (const juce::StringArray&)
 void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 {
     dragHighlight = false;
-    // Several files and folders are for the batch, which isn't there yet: they change nothing.
     if (files.size() == 1 && ! juce::File (files[0]).isDirectory())
         openFile (juce::File (files[0]));
+    else if (! files.isEmpty())
+        openBatch (files);
     else
         repaint();
 }
@@ -85,6 +86,13 @@ void MainComponent::chooseFile()
         const auto results = chooser.getResults();
         if (results.size() == 1 && ! results[0].isDirectory())
             safe->openFile (results[0]);
+        else if (! results.isEmpty())
+        {
+            juce::StringArray paths;
+            for (const auto& f : results)
+                paths.add (f.getFullPathName());
+            safe->openBatch (paths);
+        }
     });
 }
 
@@ -185,6 +193,7 @@ void MainComponent::handOver (AnalysisResult result)
     // The history belongs to the track it edited.
     undoManager.clearUndoHistory();
     dragGridSaved = false;
+    takeBatchEdits();
 
     if (bands->lowPeaks.empty())
         bands->build (analysis->mono, analysis->sampleRate);

@@ -7,6 +7,8 @@
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
 #include "app/text/Translations.h"
+#include "ui/main/LaunchPanel.h"
+#include "ui/main/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
 #include <algorithm>
@@ -123,7 +125,8 @@ void MainComponent::paint (juce::Graphics& g)
     paintPlayingRings (g);
     paintFlightData (g);
     paintZovoDrive (g);
-    paintLaunch (g);
+    drawLaunch (g, launchArea, sendButton.getBounds(), liveState.load(), livePlacement());
+    drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)

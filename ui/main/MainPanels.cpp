@@ -1,15 +1,12 @@
-// What the bay's three panels show: FLIGHT DATA's tempo and readouts, ZOVO DRIVE's play
-// position, LAUNCH's Live lamp, where a sent clip goes, and the status line.
+// What the bay's first two panels show: FLIGHT DATA's tempo and readouts, ZOVO DRIVE's play
+// position.
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Placement.h"
-#include "app/services/Settings.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
 #include "app/text/Translations.h"
-#include "ui/main/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 #include "ui/warp/NumberText.h"
 
@@ -105,42 +102,6 @@ void MainComponent::paintZovoDrive (juce::Graphics& g)
                 juce::Rectangle<float> (area.getX() + 132.0f, in.getY() + tH, textWidth, std::min (std::min (ih, 92.0f) - tH, 20.0f)),
                 juce::Justification::centredLeft, true);
     paintMusicLabel (g);
-}
-
-void MainComponent::paintLaunch (juce::Graphics& g)
-{
-    const auto area = launchArea;
-    const float x = area.getX(), y = area.getY(), lw = area.getWidth(), lh = area.getHeight();
-
-    const float lampH = std::clamp (lh - 36.0f, 0.0f, 20.0f), ly = y + 18.0f;
-    const juce::Point<float> c (x + 24.0f, ly + lampH / 2.0f);
-    const bool online = liveState.load() == 1;
-    if (online)
-    {
-        g.setColour (juce::Colour (0x4C8FE07A));
-        g.fillEllipse (c.x - 3.0f, c.y - 7.0f, 14.0f, 14.0f);
-    }
-    g.setColour (online ? space::colours::green : juce::Colour (0xFF3A2A1F));
-    g.fillEllipse (c.x, c.y - 4.0f, 8.0f, 8.0f);
-
-    // The lamp's words stop short of the panel's title.
-    const float titleWidth = space::textWidth (space::font (10.5f), tr ("LAUNCH"));
-    const int left = (int) (c.x + 14.0f);
-    const int right = (int) (x + lw - 19.0f - (titleWidth + 28.0f) - 6.0f);
-    g.setColour (online ? space::colours::green : space::colours::dim);
-    g.setFont (space::font (12.0f));
-    g.drawFittedText (online ? tr ("LIVE ONLINE") : tr ("LIVE OFFLINE"), { left, (int) ly, std::max (right - left, 0), (int) lampH },
-                      juce::Justification::centredLeft, 1, 0.8f);
-
-    const auto placement = livelink::placementFromCodes (appSettings().getValue ("clipStart"), appSettings().getValue ("sendTo"));
-    const auto send = currentLayout().send;
-    g.setColour (space::colours::dim);
-    g.setFont (space::font (12.5f));
-    g.drawText (placement.toSelected ? tr ("Onto the track selected in Live") : tr ("A new audio track in your open Live Set"),
-                juce::Rectangle<float> ((float) send.getX(), (float) send.getBottom() + 2.0f, (float) send.getWidth(), 20.0f),
-                juce::Justification::centredLeft, true);
-
-    drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
 }
 
 } // namespace tc

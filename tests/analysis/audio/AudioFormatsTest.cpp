@@ -44,6 +44,8 @@ const Fixture kFixtures[] = {
     { "tone.caf", kSystem, 44100, true, true },
     { "tone.wma", kSystem, 44100, false, false },
     { "tone.mp3", "MP3 file", 44100, false, false },
+    // MPEG-2 layer III: frames of 576 samples, which JUCE's own seeking takes for 1152.
+    { "low.mp3", "MP3 file", 22050, false, false },
 };
 
 std::string make (const juce::File& file, int rate)
@@ -197,6 +199,31 @@ TEST_F (AudioFormats, EveryFormatOpensAFileOfItsOwn)
                 // silence, wrong scaling and swapped sample formats.
                 EXPECT_NEAR (rms (got, ch, n) / rms (want, ch, n), 1.0, 0.15) << "channel " << ch;
             }
+        }
+    }
+}
+
+// Callers jump about (the export primes each stretcher a little way back): a read anywhere
+// gives what reading from the start gives there.
+TEST_F (AudioFormats, ReadsAnywhereMatchReadingFromTheStart)
+{
+    for (const auto& f : kFixtures)
+    {
+        SCOPED_TRACE (f.name);
+        std::unique_ptr<juce::AudioFormatReader> r (tc::formats().createReaderFor (fixture (f)));
+        ASSERT_NE (r, nullptr);
+        const auto whole = readAll (*r);
+        const auto length = (int) r->lengthInSamples;
+        for (const int at : { length / 2, 4000, length - 3000, 0, length / 3, 17 })
+        {
+            juce::AudioBuffer<float> b ((int) r->numChannels, 2048);
+            ASSERT_TRUE (r->read (&b, 0, 2048, at, true, true)) << at;
+            float worst = 0.0f;
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                for (int i = 0; i < 2048 && at + i < length; ++i)
+                    worst = std::max (worst, std::abs (b.getSample (ch, i) - whole.getSample (ch, at + i)));
+            // Opus decoders don't come back bit for bit after a seek, only close.
+            EXPECT_LT (worst, juce::String (f.format) == "Opus file" ? 0.1f : 1e-6f) << "at " << at;
         }
     }
 }

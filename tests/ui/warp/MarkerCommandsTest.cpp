@@ -1,4 +1,4 @@
-#include "ui/main/MarkerCommands.h"
+#include "ui/warp/MarkerCommands.h"
 
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"

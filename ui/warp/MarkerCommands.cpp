@@ -1,4 +1,4 @@
-#include "ui/main/MarkerCommands.h"
+#include "ui/warp/MarkerCommands.h"
 
 #include "analysis/tracking/Meter.h"
 #include "app/space/Colours.h"

@@ -287,6 +287,14 @@ TEST_F (Editing, DropsSnap)
     EXPECT_EQ (window().getStatusColour(), colours::green);
     EXPECT_TRUE (window().getUndoManager().canUndo());
 
+    // Alt held and dropped right on that click: it stays, moved by hand.
+    window().keyPressed (undoKey);
+    const double click = analysed.beats[click6ms] + 0.006;
+    moved (click6ms, click, ZovoView::Dragging, true);
+    moved (click6ms, click, ZovoView::Dropped, true);
+    EXPECT_EQ (grid().beats[click6ms], click);
+    EXPECT_EQ (window().getStatusText(), "Bar 4, beat 1: moved by hand, +6.0 ms from where Tactora had it. Ctrl+Z undoes it.");
+
     tc::test::SyntheticMouse mouse (view());
     const double before = grid().beats[20];
     mouse.dragAndRelease (handle (20), handle (20) + juce::Point<float> (4.0f, 0.0f), 2, juce::ModifierKeys::altModifier);

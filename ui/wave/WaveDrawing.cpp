@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace tc::wave
 {
@@ -28,10 +30,14 @@ void drawBands (juce::Graphics& g, const std::vector<WaveBands::Column>& columns
         const juce::Colour edge (band.edge), centre (band.centre);
         if (glow)
         {
-            g.setColour (edge.withAlpha ((juce::uint8) 0x1A));
-            g.strokePath (outline, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-            g.setColour (edge.withAlpha ((juce::uint8) 0x38));
-            g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            // The outline stroked 5 px, then 2 px wide, each painted once per pixel column:
+            // stroking the whole outline costs the renderer seconds on a tall view.
+            for (const auto& [halfWidth, alpha] : { std::pair { 2.5f, 0x1A }, std::pair { 1.0f, 0x38 } })
+            {
+                g.setColour (edge.withAlpha ((juce::uint8) alpha));
+                for (const auto& span : detail::glowSpans (columns, band.value, x, centreY, halfHeight, band.factor, halfWidth))
+                    g.fillRect (juce::Rectangle<float> (span.x, span.top, 1.0f, span.bottom - span.top));
+            }
         }
         const float reach = halfHeight * band.factor;
         if (reach > 0.0f)
@@ -120,6 +126,58 @@ juce::Path bandOutline (const std::vector<WaveBands::Column>& columns, float Wav
         p.lineTo (x + (float) i + 0.5f, centreY + h (i));
     p.closeSubPath();
     return p;
+}
+std::vector<GlowSpan> glowSpans (const std::vector<WaveBands::Column>& columns, float WaveBands::Column::*value,
+                                 float x, float centreY, float halfHeight, float factor, float halfWidth)
+{
+    // The outline's points in order along the top: the start on the centre line, one point
+    // per column, the end on the centre line. The bottom mirrors it.
+    const auto n = (int) columns.size();
+    if (n == 0)
+        return {};
+    std::vector<float> px, py;
+    px.reserve ((size_t) n + 2);
+    py.reserve ((size_t) n + 2);
+    px.push_back (x);
+    py.push_back (0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        px.push_back (x + (float) i + 0.5f);
+        py.push_back (columns[(size_t) i].*value * halfHeight * factor);
+    }
+    px.push_back (x + (float) n);
+    py.push_back (0.0f);
+
+    // A stroke of half-width w around a segment reaches w beyond its ends; in a pixel
+    // column it covers the heights of the segments that reach it, w more on each side.
+    // The path is continuous, so those heights make one interval per side.
+    const int first = (int) std::floor (-halfWidth) - 1, last = n + (int) std::ceil (halfWidth) + 1;
+    std::vector<GlowSpan> spans;
+    spans.reserve ((size_t) (last - first) * 2);
+    size_t k = 0;
+    for (int c = first; c < last; ++c)
+    {
+        const float left = x + (float) c, right = left + 1.0f;
+        while (k + 1 < px.size() && px[k + 1] + halfWidth < left)
+            ++k;
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (size_t j = k; j + 1 < px.size() && px[j] - halfWidth < right; ++j)
+        {
+            lo = std::min ({ lo, py[j], py[j + 1] });
+            hi = std::max ({ hi, py[j], py[j + 1] });
+        }
+        if (! (hi >= lo))
+            continue;
+        const float reachLo = lo - halfWidth, reachHi = hi + halfWidth;
+        if (reachLo <= 0.0f)
+            spans.push_back ({ left, centreY - reachHi, centreY + reachHi }); // top and bottom meet
+        else
+        {
+            spans.push_back ({ left, centreY - reachHi, centreY - reachLo });
+            spans.push_back ({ left, centreY + reachLo, centreY + reachHi });
+        }
+    }
+    return spans;
 }
 } // namespace detail
 

@@ -27,6 +27,20 @@ namespace detail
         halfHeight times factor above and below centreY at x + i + 0.5. */
     juce::Path bandOutline (const std::vector<WaveBands::Column>& columns, float WaveBands::Column::*value,
                             float x, float centreY, float halfHeight, float factor);
+
+    /** One pixel column of a glow stroke: from top to bottom (y grows down) at x. */
+    struct GlowSpan
+    {
+        float x = 0.0f;
+        float top = 0.0f;
+        float bottom = 0.0f;
+    };
+
+    /** What a stroke of halfWidth on each side of bandOutline covers, as one or two spans
+        per pixel column (one where the top and bottom strokes meet), so each pixel is
+        painted once, as a stroke paints it. */
+    std::vector<GlowSpan> glowSpans (const std::vector<WaveBands::Column>& columns, float WaveBands::Column::*value,
+                                     float x, float centreY, float halfHeight, float factor, float halfWidth);
 } // namespace detail
 
 } // namespace tc::wave

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <vector>
 
 namespace
@@ -129,6 +131,52 @@ TEST (WaveDrawing, GlowOutlinesTheBands)
     // Two pixels above the low band's top edge (y = 30) only the glow reaches.
     EXPECT_EQ (plain.getPixelAt (20, 28).getARGB(), background);
     EXPECT_GT (glowing.getPixelAt (20, 28).getRed(), juce::Colour (background).getRed());
+}
+
+// The glow is painted as spans per pixel column: a flat band's stroke is 2w high around its
+// edge above and below, a band too low to part them is one span, and no pixel of a column
+// is painted twice (the strokes' alpha would add up).
+TEST (WaveDrawing, GlowSpansCoverTheStrokeOnce)
+{
+    const float centre = 50.0f, half = 40.0f, w = 2.5f;
+    struct Case
+    {
+        const char* name;
+        float value;
+        bool parted;
+    };
+    const Case cases[] = { { "a flat band", 0.5f, true }, { "a band near the centre line", 0.05f, false } };
+    for (const auto& c : cases)
+    {
+        const std::vector<WaveBands::Column> columns (20, column (c.value, 0.0f, 0.0f));
+        const auto spans = wave::detail::glowSpans (columns, &WaveBands::Column::low, 0.0f, centre, half, 1.0f, w);
+        std::map<float, std::vector<wave::detail::GlowSpan>> byColumn;
+        for (const auto& s : spans)
+            byColumn[s.x].push_back (s);
+        const float edge = c.value * half;
+        const auto& middle = byColumn[10.0f];
+        if (c.parted)
+        {
+            ASSERT_EQ (middle.size(), 2u) << c.name;
+            EXPECT_FLOAT_EQ (middle[0].top, centre - edge - w) << c.name;
+            EXPECT_FLOAT_EQ (middle[0].bottom, centre - edge + w) << c.name;
+            EXPECT_FLOAT_EQ (middle[1].top, centre + edge - w) << c.name;
+            EXPECT_FLOAT_EQ (middle[1].bottom, centre + edge + w) << c.name;
+        }
+        else
+        {
+            ASSERT_EQ (middle.size(), 1u) << c.name;
+            EXPECT_FLOAT_EQ (middle[0].top, centre - edge - w) << c.name;
+            EXPECT_FLOAT_EQ (middle[0].bottom, centre + edge + w) << c.name;
+        }
+        for (const auto& [x, list] : byColumn)
+            for (size_t i = 1; i < list.size(); ++i)
+                EXPECT_LE (list[i - 1].bottom, list[i].top) << c.name << " at " << x;
+        // The ends close on the centre line, so the stroke runs down to it there.
+        ASSERT_FALSE (byColumn[0.0f].empty()) << c.name;
+        EXPECT_LE (byColumn[0.0f].front().top, centre - edge) << c.name;
+        EXPECT_GE (byColumn[0.0f].back().bottom, centre + edge) << c.name;
+    }
 }
 
 TEST (WaveDrawing, ShadeCoversExactlyTheColumnsLeftOfIt)

@@ -827,6 +827,11 @@ const TranslationRow rows[] = {
       "Tactora 无法处理此文件的名称：它不是 UTF-8 文本。请重命名该文件，然后重新拖入。",
       "Tactora はこのファイル名を扱えません：UTF-8 のテキストではありません。ファイル名を変更してから、もう一度ドロップしてください。" },
 
+    // Saving a Live Set from the main window.
+    { "Saving the Live Set: %1 %", "Guardando el Live Set: %1 %", "正在保存 Live Set：%1 %", "Live セットを保存中：%1 %" },
+    { "%1 is already there. Replace it?", "%1 ya existe. ¿Reemplazarlo?", "%1 已存在。要替换吗？", "%1 はすでにあります。置き換えますか？" },
+    { "REPLACE", "REEMPLAZAR", "替换", "置き換える" },
+
     // Texts of the writers.
     { "The beat grid of this track is damaged: analyse it again.",
       "La rejilla de pulsos de este tema está dañada: vuelve a analizarlo.",

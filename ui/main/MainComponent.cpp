@@ -98,6 +98,14 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
         addAndMakeVisible (l.slider);
     }
 
+    for (auto* launchKey : { &saveLiveSetButton, &exportAudioButton })
+    {
+        launchKey->setColour (juce::TextButton::buttonColourId, space::amber);
+        addAndMakeVisible (*launchKey);
+    }
+    saveLiveSetButton.onClick = [this] { saveLiveSet(); };
+    exportAudioButton.onClick = [this] { showExport(); };
+
     addChildComponent (hyperspace);
     updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
     addChildComponent (updateNotice);
@@ -125,9 +133,17 @@ MainComponent::~MainComponent()
     analysisThread.reset();
     cancelPendingUpdate();
     hyperspace.stopTimer();
+    // A stopped export or save removes what it had begun and posts nothing.
+    for (auto* worker : { exportThread.get(), saveThread.get() })
+        if (worker != nullptr)
+            worker->stop (10000);
+    exportThread.reset();
+    saveThread.reset();
+    delete exportDialog.getComponent();
 
     // Its panel stops the batch's job, waiting for it as long as it takes to notice.
     delete batchWindow.getComponent();
+    delete settingsDialog.getComponent();
 
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
@@ -168,6 +184,9 @@ void MainComponent::applyLanguage()
     setCaption (originalButton, tr ("ORIGINAL"));
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
+    setCaption (saveLiveSetButton, tr ("SAVE LIVE SET"));
+    setCaption (exportAudioButton, tr ("EXPORT AUDIO"));
+    exportAudioButton.setTooltip (tr ("For Logic, Cubase and other DAWs: a WAV or AIFF at your tempo, starting on the 1"));
 
     settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
     metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));
@@ -226,10 +245,6 @@ void MainComponent::togglePlay()
     if (player.position() >= transport.getLengthInSeconds() - 0.05)
         player.seek (0.0);
     player.play();
-}
-
-void MainComponent::showSettings()
-{
 }
 
 void MainComponent::startMorph (double to)

@@ -3,6 +3,9 @@
 
 #include "analysis/Analysis.h"
 #include "app/text/Translations.h"
+#include "app/space/Colours.h"
+#include "ui/main/ExportFlow.h"
+#include "ui/main/SaveFlow.h"
 #include "ui/main/ViewMotion.h"
 #include "ui/main/WindowLayout.h"
 
@@ -43,6 +46,8 @@ void MainComponent::resized()
     metronomeSwitch.setBounds (l.metronome);
     metronomeLevelSlider.setBounds (l.metronomeLevel);
     musicLevelSlider.setBounds (l.musicLevel);
+    saveLiveSetButton.setBounds (l.saveLiveSet);
+    exportAudioButton.setBounds (l.exportAudio);
 }
 
 void MainComponent::setBlendKeepingCentre (double blend)
@@ -67,6 +72,15 @@ void MainComponent::repaintArea (juce::Rectangle<float> area)
 void MainComponent::timerCallback()
 {
     animTime += 1.0 / 30.0;
+
+    // An export's progress, else a save's, in the status line.
+    if (exportThread != nullptr || saveThread != nullptr)
+    {
+        const auto text = exportThread != nullptr ? exportflow::exportingText (exportBpm, exportProgress.load())
+                                                  : saveflow::savingText (saveProgress.load());
+        if (text != statusText)
+            setStatus (text, space::amber);
+    }
 
     if (hyperspace.isVisible())
     {

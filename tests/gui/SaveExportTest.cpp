@@ -63,6 +63,20 @@ juce::StringArray contents (const juce::File& folder)
     return names;
 }
 
+// Whether the status shows `full`, whole or with the start of a path in it cut to "…/".
+bool shows (const tc::MainComponent& main, const juce::String& full)
+{
+    const auto& status = main.getStatusText();
+    if (status == full)
+        return true;
+    const auto cut = juce::String::fromUTF8 ("\xe2\x80\xa6/");
+    const int at = status.indexOf (cut);
+    if (at < 0 || ! main.statusFits (status))
+        return false;
+    const auto before = status.substring (0, at), after = status.substring (at + cut.length());
+    return full.startsWith (before + "/") && full.endsWith ("/" + after);
+}
+
 struct Question
 {
     tc::saveflow::Question asked;
@@ -328,8 +342,9 @@ TEST (SaveExport, BadInputsLeaveNothingBehind)
     const auto gone = temp.file ("gone");
     tc::setExportFolder (gone);
     ASSERT_TRUE (w.exportAt ("120", false));
-    EXPECT_EQ (main.getStatusText(), "Tactora can't find the export folder " + gone.getFullPathName()
-                                         + ". Choose another one in Settings.");
+    EXPECT_TRUE (shows (main, "Tactora can't find the export folder " + gone.getFullPathName()
+                                  + ". Choose another one in Settings."))
+        << main.getStatusText();
     EXPECT_EQ (main.getStatusColour(), colours::alert);
     EXPECT_FALSE (main.isExporting());
     EXPECT_FALSE (gone.exists());
@@ -351,7 +366,7 @@ TEST (SaveExport, BadInputsLeaveNothingBehind)
         ASSERT_TRUE (w.finishExport());
     }
     const auto target = w.exports.getChildFile ("groove (Tactora 120 BPM).wav");
-    EXPECT_EQ (main.getStatusText(), "Can't write " + target.getFullPathName());
+    EXPECT_TRUE (shows (main, "Can't write " + target.getFullPathName())) << main.getStatusText();
     EXPECT_EQ (main.getStatusColour(), colours::alert);
     EXPECT_TRUE (exportButton()->isEnabled());
     EXPECT_TRUE (contents (w.exports).isEmpty());
@@ -362,7 +377,7 @@ TEST (SaveExport, BadInputsLeaveNothingBehind)
             main.setStatus ("", colours::dim);
             ASSERT_TRUE (w.exportAt ("120", false));
             ASSERT_TRUE (w.finishExport());
-            EXPECT_EQ (main.getStatusText(), "Can't write " + target.getFullPathName());
+            EXPECT_TRUE (shows (main, "Can't write " + target.getFullPathName())) << main.getStatusText();
             EXPECT_TRUE (exportButton()->isEnabled());
         }
 
@@ -371,7 +386,7 @@ TEST (SaveExport, BadInputsLeaveNothingBehind)
         if (readOnly.holds())
         {
             EXPECT_FALSE (main.isSaving());
-            EXPECT_EQ (main.getStatusText(), "Can't write " + w.exports.getChildFile ("Set.als").getFullPathName());
+            EXPECT_TRUE (shows (main, "Can't write " + w.exports.getChildFile ("Set.als").getFullPathName())) << main.getStatusText();
         }
         w.finishSave();
     }
@@ -386,7 +401,7 @@ TEST (SaveExport, BadInputsLeaveNothingBehind)
         ASSERT_TRUE (w.saveAs (old));
         ASSERT_TRUE (w.finishSave());
     }
-    EXPECT_EQ (main.getStatusText(), "Can't write " + old.getFullPathName());
+    EXPECT_TRUE (shows (main, "Can't write " + old.getFullPathName())) << main.getStatusText();
     EXPECT_EQ (old.loadFileAsString(), "the old set");
 
     // The track deleted since it was opened: said at once.

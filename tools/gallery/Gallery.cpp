@@ -11,6 +11,8 @@
 #include "BatchPictures.h"
 #include "DialogPictures.h"
 #include "MainWindowPictures.h"
+#include "SavePictures.h"
+#include "WindowManagerAtoms.h"
 #include "WavePictures.h"
 
 #include <BinaryData.h>
@@ -345,6 +347,7 @@ int main (int argc, char** argv)
     // The main window reads and writes settings: never the user's own.
     const auto config = dir.getChildFile ("settings");
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    const tc::gallery::WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
@@ -368,6 +371,7 @@ int main (int argc, char** argv)
             failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
+    failures += savePictures (dir);
     failures += mainWindowPictures (dir);
     config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());

@@ -47,4 +47,23 @@ StatusLine doneLine (double bpm, int introBars, int meter, const exportdialog::O
     return { text, space::amber };
 }
 
+juce::String withFolderFitted (const juce::String& text, const juce::File& folder,
+                               const std::function<bool (const juce::String&)>& fits)
+{
+    const auto path = folder.getFullPathName();
+    if (! fits || fits (text) || path.isEmpty() || ! text.contains (path))
+        return text;
+
+    auto parts = juce::StringArray::fromTokens (path, "/", "");
+    parts.removeEmptyStrings();
+    auto shortest = text;
+    for (int drop = 1; drop < parts.size(); ++drop)
+    {
+        shortest = text.replace (path, juce::String::fromUTF8 ("\xe2\x80\xa6/") + parts.joinIntoString ("/", drop));
+        if (fits (shortest))
+            break;
+    }
+    return shortest;
+}
+
 } // namespace tc::exportflow

@@ -38,4 +38,11 @@ juce::String exportingText (double bpm, double fraction);
 StatusLine doneLine (double bpm, int introBars, int meter, const exportdialog::OddBars& oddBars,
                      const std::function<bool (const juce::String&)>& fits);
 
+/** A message naming a path, as it fits the status line (`fits` tells): the text itself when
+    it fits, else with `folder`'s path in it shortened from its start, "…/Sessions/Final",
+    as little as makes it fit, at most down to "…/" and the folder's own name. Text without
+    the folder's path comes back as it is. */
+juce::String withFolderFitted (const juce::String& text, const juce::File& folder,
+                               const std::function<bool (const juce::String&)>& fits);
+
 } // namespace tc::exportflow

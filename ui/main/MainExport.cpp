@@ -80,6 +80,13 @@ void finishJob (std::unique_ptr<Worker>& worker, juce::Button& key)
     key.setEnabled (true);
 }
 
+// A failure in red, a long path in it shortened so the status line shows it whole.
+void showFailure (MainComponent& main, const juce::String& text, const juce::File& folder)
+{
+    main.setStatus (exportflow::withFolderFitted (text, folder, [&main] (const juce::String& t) { return main.statusFits (t); }),
+                    space::colours::alert);
+}
+
 bool clipStartsOnTheOne()
 {
     auto& store = appSettings();
@@ -182,7 +189,7 @@ void MainComponent::startSave (std::shared_ptr<const Analysis> copy, const juce:
     // What can be told before anything is written is told at once.
     if (const auto problem = saveflow::saveProblem (*copy, set); problem.isNotEmpty())
     {
-        setStatus (problem, space::colours::alert);
+        showFailure (*this, problem, set.getParentDirectory());
         return;
     }
 
@@ -202,7 +209,7 @@ void MainComponent::saveDone (const juce::String& error, const juce::File& set, 
     finishJob (saveThread, saveLiveSetButton);
     if (error.isNotEmpty())
     {
-        setStatus (error, space::colours::alert);
+        showFailure (*this, error, set.getParentDirectory());
         return;
     }
     setStatus (saveflow::savedText (oddBars, set.getFileName()), space::colours::green);
@@ -243,16 +250,17 @@ void MainComponent::exportConfirmed (std::shared_ptr<const Analysis> copy, audio
         folder.createDirectory();
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
     {
-        setStatus (tr ("Tactora can't find the export folder %1. Choose another one in Settings.",
-                       folder.getFullPathName()),
-                   space::colours::alert);
+        showFailure (*this,
+                     tr ("Tactora can't find the export folder %1. Choose another one in Settings.",
+                         folder.getFullPathName()),
+                     folder);
         return;
     }
 
     const auto target = exportflow::freeTarget (folder, *copy, tempo, format);
     if (target == juce::File())
     {
-        setStatus (tr ("Can't write %1", folder.getFullPathName()), space::colours::alert);
+        showFailure (*this, tr ("Can't write %1", folder.getFullPathName()), folder);
         return;
     }
     startExport (std::move (copy), target, format, tempo, keepIntro, meter);
@@ -284,7 +292,7 @@ void MainComponent::exportDone (const juce::String& error, const juce::File& tar
     finishJob (exportThread, exportAudioButton);
     if (error.isNotEmpty())
     {
-        setStatus (error, space::colours::alert);
+        showFailure (*this, error, target.getParentDirectory());
         return;
     }
     const auto line = exportflow::doneLine (tempo, exportIntroBars, exportMeter, exportOddBars,

@@ -2,6 +2,9 @@
 
 #include "analysis/Analysis.h"
 #include "app/space/Colours.h"
+#include "app/text/Translations.h"
+#include "ui/main/StatusLine.h"
+#include "ui/main/WindowLayout.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +93,38 @@ TEST (ExportFlow, TheDoneLine)
     // One odd bar is listed whole, whether it fits or not.
     line = flow::doneLine (124, 0, 4, { { 5, 2 } }, fitsNone);
     EXPECT_EQ (line.text, "Exported at 124 BPM. Odd bars: bar 5 in 2/4.");
+}
+
+// A message with a long path shows whole: the path loses its start, as little as needed.
+TEST (ExportFlow, ALongPathLosesItsStart)
+{
+    const juce::File folder ("/media/backup/Projects/Exports");
+    const juce::String text = "Can't write /media/backup/Projects/Exports/Song (Tactora 124 BPM).wav";
+    const auto upTo = [] (int n) { return [n] (const juce::String& t) { return t.length() <= n; }; };
+    const juce::String dots = juce::String::fromUTF8 ("\xe2\x80\xa6");
+
+    EXPECT_EQ (flow::withFolderFitted (text, folder, upTo (100)), text);
+    EXPECT_EQ (flow::withFolderFitted (text, folder, upTo (60)), "Can't write " + dots + "/Projects/Exports/Song (Tactora 124 BPM).wav");
+    EXPECT_EQ (flow::withFolderFitted (text, folder, upTo (10)), "Can't write " + dots + "/Exports/Song (Tactora 124 BPM).wav");
+    EXPECT_EQ (flow::withFolderFitted ("Can't read Song.wav", folder, upTo (5)), "Can't read Song.wav");
+    EXPECT_EQ (flow::withFolderFitted (text, juce::File(), upTo (5)), text);
+
+    // The real status line of the smallest window, in every language.
+    const auto box = tc::statusBox (tc::windowLayout (980.0f, 640.0f, false).launch);
+    const auto fits = [&] (const juce::String& t) { return tc::statusFits (t, box); };
+    const juce::File deep ("/media/backup-drive/Projects/Tactora Exports/Client Sessions/Summer Festival Mixes/Final Masters");
+    for (int language = 0; language < 4; ++language)
+    {
+        tc::setCurrentLanguage (language);
+        const auto missing = tc::tr ("Tactora can't find the export folder %1. Choose another one in Settings.",
+                                     deep.getFullPathName());
+        ASSERT_FALSE (fits (missing));
+        const auto shown = flow::withFolderFitted (missing, deep, fits);
+        EXPECT_TRUE (fits (shown)) << shown;
+        EXPECT_TRUE (shown.contains (dots + "/")) << shown;
+        EXPECT_TRUE (shown.contains ("/Final Masters")) << shown;
+    }
+    tc::setCurrentLanguage (0);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "analysis/Analysis.h"
 #include "app/text/Translations.h"
+#include "ui/main/ExportFlow.h"
+#include "ui/main/StatusLine.h"
+#include "ui/main/WindowLayout.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +166,30 @@ TEST (SaveFlow, OddBarsOfTheSetAndTheStatus)
 
     EXPECT_EQ (flow::replaceQuestion (juce::File ("/sets/Song.als")).message, "Song.als is already there. Replace it?");
     EXPECT_EQ (flow::replaceQuestion (juce::File ("/sets/Song.als")).buttons, juce::StringArray ({ "REPLACE", "CANCEL" }));
+}
+
+// What the save and the export say when they are done shows whole in the smallest window's
+// status line, in every language.
+TEST (SaveFlow, TheLinesFitTheSmallestWindow)
+{
+    const auto box = tc::statusBox (tc::windowLayout (980.0f, 640.0f, false).launch);
+    for (int language = 0; language < 4; ++language)
+    {
+        tc::setCurrentLanguage (language);
+        const juce::String lines[] = {
+            flow::savedText (1, "Song.als"),
+            flow::savedText (12, "Song.als"),
+            flow::savedText (0, "06 Midnight Drive (Club Mix) [Tactora].als"),
+            flow::savingText (1.0),
+            tc::exportflow::exportingText (127.5, 1.0),
+            tc::exportflow::doneLine (127.5, 12, 3, {}, {}).text,
+            tc::exportflow::doneLine (127.5, 0, 4, {}, {}).text,
+            tc::tr ("A speech has no beat grid, so it can't be exported at a tempo."),
+        };
+        for (const auto& line : lines)
+            EXPECT_TRUE (tc::statusFits (line, box)) << language << ": " << line;
+    }
+    tc::setCurrentLanguage (0);
 }
 
 } // namespace

@@ -114,6 +114,11 @@ Box reinstalledBox (const juce::Result& installed, const juce::String& running, 
                     running, carried));
 }
 
+int liveStateAfter (const Reply& hello)
+{
+    return hello.reached && hello.error.isEmpty() ? 1 : -1;
+}
+
 juce::uint32 statusColour (int level)
 {
     if (level == 0)

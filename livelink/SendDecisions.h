@@ -89,6 +89,9 @@ Box installedBox (const juce::Result& installed);
 /** After reinstalling because Live runs `running` and Tactora carries `carried`. */
 Box reinstalledBox (const juce::Result& installed, const juce::String& running, const juce::String& carried);
 
+/** The Live lamp after a probe: 1 when the script answered without an error, else -1. */
+int liveStateAfter (const Reply& hello);
+
 /** The status colour (ARGB) of an Outcome level: green, amber, red. */
 juce::uint32 statusColour (int level);
 

@@ -416,7 +416,16 @@ TEST_F (BatchWindowTest, ADoubleClickOpensATrackAndEditsFlowBothWays)
     auto next = installed;
     next.beatsPerBar = 4;
     next.one = 2;
-    main->applyGridToBatch (next);
+    main->applyGrid (next); // as every edit of the main window ends
+
+    // The marker spacing is one choice: the batch's MARKERS box and the main window follow
+    // each other.
+    main->setMarkerSpacing (tc::MarkerSpacing::every8Bars);
+    EXPECT_EQ (panel().markersBox.getSelectedId(), 3);
+    panel().markersBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (main->getMarkerSpacing(), tc::MarkerSpacing::everyBar);
+    EXPECT_EQ (tc::appSettings().getValue ("markers"), "bar");
+
     const juce::ScopedLock sl (panel().lock);
     EXPECT_EQ (panel().items[0].analysis.grid.one, 2);
     EXPECT_EQ (panel().items[0].analysis.grid.beatsPerBar, 4);

@@ -79,7 +79,7 @@ bool shows (const tc::MainComponent& main, const juce::String& full)
 
 struct Question
 {
-    tc::saveflow::Question asked;
+    tc::livelink::Box asked;
     std::function<void (int)> answer;
 };
 
@@ -103,8 +103,8 @@ struct Window
             proposals.add (proposed.getFullPathName());
             choose = std::move (chosen);
         };
-        main->saveQuestionShown = [this] (const tc::saveflow::Question& q, std::function<void (int)> answer) {
-            questions.push_back ({ q, std::move (answer) });
+        main->liveBoxShown = [this] (const tc::livelink::Box& box, std::function<void (int)> answer) {
+            questions.push_back ({ box, std::move (answer) });
         };
     }
 

@@ -8,6 +8,7 @@
 #include "livelink/ScriptInstall.h"
 #include "livelink/SendDecisions.h"
 #include "livelink/SendJob.h"
+#include "livelink/FakeLive.h"
 #include "livelink/StandInPeer.h"
 #include "support/AudioFixtures.h"
 #include "support/Harness.h"
@@ -19,68 +20,8 @@
 
 namespace
 {
+using tc::test::FakeLive;
 using Step = tc::livelink::AfterHello::Step;
-
-const juce::String hostScript = juce::String (TACTORA_SOURCE_DIR) + "/tests/livelink/script/live_host.py";
-
-/** One run of the fake Live with the installed script. */
-class FakeLive
-{
-public:
-    FakeLive (const juce::File& dir, const juce::String& world) : port (tc::test::freePort())
-    {
-        const auto worldFile = dir.getChildFile ("world.json");
-        worldFile.replaceWithText (world);
-        state = dir.getChildFile ("state-" + juce::String (port) + ".json");
-        started = process.start (juce::StringArray { TACTORA_PYTHON, "-B", hostScript, "--scripts",
-                                                     tc::livelink::remoteScriptsFolder().getFullPathName(), "--port",
-                                                     juce::String (port), "--world", worldFile.getFullPathName(),
-                                                     "--out", state.getFullPathName(), "--seconds", "120" },
-                                 0);
-    }
-
-    ~FakeLive() { process.kill(); }
-
-    FakeLive (const FakeLive&) = delete;
-    FakeLive& operator= (const FakeLive&) = delete;
-
-    /** Probes until the script answers (python starting up), at most 10 s. */
-    tc::livelink::Reply hello() const
-    {
-        tc::livelink::Reply r;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-        while (started && juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            r = tc::livelink::hello (port);
-            if (r.reached)
-                break;
-            juce::Thread::sleep (50);
-        }
-        return r;
-    }
-
-    /** The fake set once `ready` holds for it (at most 5 s). */
-    juce::var set (const std::function<bool (const juce::var&)>& ready = {}) const
-    {
-        juce::var s;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
-        do
-        {
-            s = juce::JSON::parse (state.loadFileAsString());
-            if (! s.isVoid() && (ready == nullptr || ready (s)))
-                break;
-            juce::Thread::sleep (20);
-        } while (juce::Time::getMillisecondCounterHiRes() < end);
-        return s;
-    }
-
-    const int port;
-
-private:
-    juce::ChildProcess process;
-    juce::File state;
-    bool started = false;
-};
 
 const char* const oneAudioTrackIn44 =
     R"({"tracks": [{"name": "Drums"}], "selected": 0, "view": "Arranger", "song_time": 0, "meters": [[0, 4, 4]]})";

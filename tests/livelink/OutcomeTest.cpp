@@ -189,8 +189,8 @@ TEST (LiveOutcome, SpeaksTheUILanguage)
         nullptr);
     tc::setCurrentLanguage (0);
     EXPECT_EQ (session.text, juce::String::fromUTF8 ("En Live: una pista nueva con 12 marcadores de warp (sesi\xc3\xb3n)."));
-    EXPECT_EQ (playing.text, juce::String::fromUTF8 ("No se envi\xc3\xb3 nada: Live est\xc3\xa1 reproduciendo. Para Live, haz "
-                                                     "clic en el comp\xc3\xa1s de tu pista y luego ENVIAR de nuevo."));
+    EXPECT_EQ (playing.text, juce::String::fromUTF8 ("Nada enviado: Live est\xc3\xa1 sonando. Detenlo, haz clic en el "
+                                                     "comp\xc3\xa1s de tu pista y ENVIAR de nuevo."));
     EXPECT_EQ (name.text, juce::String::fromUTF8 ("En Live: en %3 con 12 marcadores de warp, el 1 en el comp\xc3\xa1s 3."));
 }
 

@@ -111,6 +111,14 @@ TEST (AfterHello, BoxesCarryTheInstallResult)
     EXPECT_EQ (tc::livelink::installQuestion().buttons, juce::StringArray ({ "Install", "Cancel" }));
 }
 
+TEST (SendStatus, TheLampAfterAProbe)
+{
+    EXPECT_EQ (tc::livelink::liveStateAfter (reached (R"({"ok":true})")), 1);
+    EXPECT_EQ (tc::livelink::liveStateAfter ({ true, juce::JSON::parse (R"({"ok":false})"), "Live said no" }), -1);
+    EXPECT_EQ (tc::livelink::liveStateAfter ({ true, {}, "Live didn't answer" }), -1);
+    EXPECT_EQ (tc::livelink::liveStateAfter ({ false, {}, "Live isn't listening" }), -1);
+}
+
 TEST (SendStatus, FittingTextAndColour)
 {
     const tc::livelink::Outcome o { "a long full text", 1, { "medium text", "short" } };

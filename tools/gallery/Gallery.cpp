@@ -1,6 +1,6 @@
-// Renders every drawing routine and control state of the look, and the main window in its
-// states, in each interface language, into PNG files for the eye: tactora-gallery OUTDIR
-// (run under xvfb-run -a).
+// Renders every drawing routine and control state of the look, the main window in its
+// states, and its LAUNCH panel with the send's statuses and boxes, in each interface
+// language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
 #include "app/text/Translations.h"
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
@@ -10,10 +10,12 @@
 #include "app/space/OneButton.h"
 #include "BatchPictures.h"
 #include "DialogPictures.h"
+#include "LivePictures.h"
 #include "MainWindowPictures.h"
 #include "SavePictures.h"
-#include "WindowManagerAtoms.h"
+#include "WarpPictures.h"
 #include "WavePictures.h"
+#include "gui/WindowManagerAtoms.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -336,9 +338,11 @@ juce::Image controls (int language, LookAndFeel& look)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    // "warp" renders only the warp view's pictures.
+    const bool warpOnly = argc == 3 && juce::String (argv[2]) == "warp";
+    if (argc != 2 && ! warpOnly)
     {
-        std::fprintf (stderr, "usage: tactora-gallery OUTDIR\n");
+        std::fprintf (stderr, "usage: tactora-gallery OUTDIR [warp]\n");
         return 2;
     }
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
@@ -347,10 +351,11 @@ int main (int argc, char** argv)
     // The main window reads and writes settings: never the user's own.
     const auto config = dir.getChildFile ("settings");
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    const tc::gallery::WindowManagerAtoms atoms;
+    tc::test::WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI gui;
 
     int failures = 0;
+    if (! warpOnly)
     {
         LookAndFeel look;
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
@@ -371,8 +376,13 @@ int main (int argc, char** argv)
             failures += save (picture, dir.getChildFile (name)) ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
-    failures += savePictures (dir);
-    failures += mainWindowPictures (dir);
+    if (! warpOnly)
+    {
+        failures += mainWindowPictures (dir);
+        failures += livePictures (dir);
+        failures += savePictures (dir);
+    }
+    failures += warpPictures (dir);
     config.deleteRecursively();
     std::printf ("%s\n", dir.getFullPathName().toRawUTF8());
     return failures == 0 ? 0 : 1;

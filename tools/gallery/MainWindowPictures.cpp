@@ -1,5 +1,8 @@
 #include "MainWindowPictures.h"
 
+#include "Snapshot.h"
+#include "support/TrackResults.h"
+
 #include "analysis/Analyse.h"
 #include "analysis/audio/AudioFormats.h"
 #include "app/services/Settings.h"
@@ -16,19 +19,25 @@
 
 namespace
 {
-const char* const languageCodes[] = { "en", "es", "zh", "ja" };
+using tc::gallery::pumpUntil;
+using tc::gallery::savePicture;
 
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+const char* const languageCodes[] = { "en", "es", "zh", "ja" };
+} // namespace
+
+tc::AnalysisResult speechResult (const juce::File& file)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return done();
+    tc::Grid grid;
+    grid.kind = tc::Grid::speech;
+    grid.firstWord = 1.1;
+    grid.tempo = 96.0;
+    for (double t = 0.4; t < 30.0; t += 0.625)
+        grid.beats.push_back (t);
+    return tc::test::resultFor (file, grid);
 }
 
-bool savePicture (tc::MainComponent& main, const juce::File& file)
+bool savePng (const juce::Image& image, const juce::File& file)
 {
-    const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
@@ -36,35 +45,6 @@ bool savePicture (tc::MainComponent& main, const juce::File& file)
     std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
     return ok;
 }
-
-/** A speech as the analysis would give it: the voice's own samples, a speech grid. */
-tc::AnalysisResult speechResult (const juce::File& file)
-{
-    tc::AnalysisResult r;
-    std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (file));
-    if (reader == nullptr)
-        return r;
-    r.analysis = std::make_unique<tc::Analysis>();
-    auto& a = *r.analysis;
-    a.file = file;
-    a.sampleRate = reader->sampleRate;
-    a.lengthInSamples = reader->lengthInSamples;
-    a.numChannels = (int) reader->numChannels;
-    juce::AudioBuffer<float> buffer (1, (int) a.lengthInSamples);
-    reader->read (&buffer, 0, (int) a.lengthInSamples, 0, true, false);
-    a.mono.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-    a.loudness = -18.0f;
-    a.grid.kind = tc::Grid::speech;
-    a.grid.firstWord = 1.1;
-    a.grid.tempo = 96.0;
-    for (double t = 0.4; t < 30.0; t += 0.625)
-        a.grid.beats.push_back (t);
-    r.bands = std::make_unique<tc::WaveBands>();
-    r.bands->build (a.mono, a.sampleRate);
-    r.reader = std::move (reader);
-    return r;
-}
-} // namespace
 
 int mainWindowPictures (const juce::File& dir)
 {

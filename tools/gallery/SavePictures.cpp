@@ -3,6 +3,9 @@
 // long paths and lists included.
 #include "SavePictures.h"
 
+#include "LivePictures.h"
+#include "MainWindowPictures.h"
+
 #include "app/services/Settings.h"
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"
@@ -20,32 +23,6 @@
 namespace
 {
 const char* const languageCodes[] = { "en", "es", "zh", "ja" };
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
-    return ok;
-}
-
-// The question as the window shows it: the look's alert window with its buttons.
-bool writeQuestion (const tc::saveflow::Question& q, const juce::File& file)
-{
-    std::unique_ptr<juce::AlertWindow> window (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        q.title, q.message, q.buttons[0], q.buttons[1], q.buttons[2], juce::MessageBoxIconType::QuestionIcon,
-        q.buttons.size(), nullptr));
-    juce::Image image (juce::Image::ARGB, window->getWidth() + 24, window->getHeight() + 24, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xFF2A2D31));
-        g.setOrigin (12, 12);
-        window->paintEntireComponent (g, true);
-    }
-    return writePng (image, file);
-}
 
 // The LAUNCH panel with a margin of the window around it.
 juce::Image launchPanel (tc::MainComponent& main)
@@ -92,11 +69,11 @@ int savePictures (const juce::File& dir)
         main.setSize (980, 640);
         const auto name = [&] (const juce::String& what) { return dir.getChildFile (what + "-" + code + ".png"); };
 
-        failures += writeQuestion (tc::saveflow::asQuestion (tc::saveflow::waltzQuestion()),
-                                   name ("export-waltz-question"))
-                        ? 0
-                        : 1;
-        failures += writeQuestion (tc::saveflow::replaceQuestion (set), name ("save-replace-question")) ? 0 : 1;
+        const auto ask = tc::saveflow::waltzQuestion();
+        const tc::livelink::Box waltz { tc::livelink::Box::Icon::question, ask.title, ask.message,
+                                        { ask.button1, ask.button2, ask.button3 } };
+        failures += saveBox (waltz, name ("export-waltz-question")) ? 0 : 1;
+        failures += saveBox (tc::saveflow::replaceQuestion (set), name ("save-replace-question")) ? 0 : 1;
 
         namespace colours = tc::space::colours;
         const auto fits = [&main] (const juce::String& text) { return main.statusFits (text); };
@@ -132,7 +109,7 @@ int savePictures (const juce::File& dir)
             main.setStatus (l.text, l.colour);
             panels.emplace_back (l.name, launchPanel (main));
         }
-        failures += writePng (sheet (panels, 5), name ("save-export-statuses")) ? 0 : 1;
+        failures += savePng (sheet (panels, 5), name ("save-export-statuses")) ? 0 : 1;
     }
     tc::appSettings().setValue ("language", "en");
     return failures;

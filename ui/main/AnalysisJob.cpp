@@ -43,6 +43,7 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
         a.error = tr ("Cancelled");
         result.bands = std::make_unique<WaveBands>();
         result.reader.reset();
+        result.snapReader.reset();
         return std::move (result);
     };
 
@@ -58,6 +59,9 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
         result.bands = std::make_unique<WaveBands>();
         return result;
     }
+    if (! keepGoing())
+        return stopped();
+    result.snapReader.reset (isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
     if (! keepGoing())
         return stopped();
     return result;

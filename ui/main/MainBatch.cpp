@@ -16,14 +16,6 @@
 
 namespace tc
 {
-namespace
-{
-const char* markersCode (MarkerSpacing spacing)
-{
-    return spacing == MarkerSpacing::everyBar ? "bar" : spacing == MarkerSpacing::every8Bars ? "8bars" : "beat";
-}
-} // namespace
-
 void MainComponent::openBatch (const juce::StringArray& paths)
 {
     setStatus (tr ("Looking for audio files..."), space::amber);
@@ -63,11 +55,7 @@ void MainComponent::createBatchWindow()
         if (auto* top = getTopLevelComponent())
             top->toFront (true);
     };
-    panel->onMarkerSpacing = [this] (MarkerSpacing spacing) {
-        markerSpacing = spacing;
-        writeSetting ("markers", markersCode (spacing));
-        repaint();
-    };
+    panel->onMarkerSpacing = [this] (MarkerSpacing spacing) { setMarkerSpacing (spacing); };
     panel->clipStartOnTheOne = [] {
         auto& store = appSettings();
         return livelink::placementFromCodes (store.getValue ("clipStart", "intro"), store.getValue ("sendTo", "new"))

@@ -35,6 +35,8 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     setCurrentLanguage (settings::language());
     wave::chosenStyle = settings::waveformIsRgb() ? 1 : 0;
     markerSpacing = (MarkerSpacing) settings::markerSpacing();
+    zovoView.markerSpacing = markerSpacing;
+    zovoView.updateLiveExact();
 
     // Without a sound card the device stays closed; everything else works and the output
     // choice keeps watching for one.
@@ -46,6 +48,20 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     settingsButton.onClick = [this] { showSettings(); };
     addAndMakeVisible (settingsButton);
     addChildComponent (zovoView);
+    addChildComponent (overview);
+    overview.view = &zovoView;
+
+    // The view and the strip never edit: they ask, and the handlers below edit.
+    zovoView.onSeek = [this] (double seconds) { player.seek (seconds); };
+    zovoView.onShiftOne = [this] (int direction) { shiftOne (direction); };
+    zovoView.onMarkerMoved = [this] (int index, double seconds, ZovoView::MovePhase phase, bool freely) {
+        markerMoved (index, seconds, phase, freely);
+    };
+    zovoView.onMarkerMenu = [this] (int index) { showMarkerMenu (index); };
+    overview.onJump = [this] (double display) {
+        const double half = (zovoView.visibleEnd - zovoView.visibleStart) / 2.0;
+        zovoView.setVisibleDisplayRange (display - half, display + half);
+    };
 
     openButton.onClick = [this] { chooseFile(); };
     addAndMakeVisible (openButton);
@@ -98,6 +114,11 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
         addAndMakeVisible (l.slider);
     }
 
+    sendButton.setColour (juce::TextButton::buttonColourId, space::colours::alert);
+    sendButton.getProperties().set ("kind", "launch");
+    sendButton.onClick = [this] { sendToAbleton(); };
+    addAndMakeVisible (sendButton);
+
     for (auto* launchKey : { &saveLiveSetButton, &exportAudioButton })
     {
         launchKey->setColour (juce::TextButton::buttonColourId, space::amber);
@@ -109,6 +130,10 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     addChildComponent (hyperspace);
     updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
     addChildComponent (updateNotice);
+
+    probeThread = std::make_unique<Worker> ("Tactora worker", [this, self = SafePointer<MainComponent> (this)] (
+                                                                  juce::Thread& thread) { liveProbe (thread, self); });
+    probeThread->startThread (juce::Thread::Priority::normal);
 
     setWantsKeyboardFocus (true);
     statusText = tr (emptyStatus);
@@ -143,6 +168,15 @@ MainComponent::~MainComponent()
 
     // Its panel stops the batch's job, waiting for it as long as it takes to notice.
     delete batchWindow.getComponent();
+
+    // The probe's wait and its request both end on the stop request, well within 3 s. A
+    // send stops waiting for Live's answer; its result is dropped.
+    if (probeThread != nullptr)
+        probeThread->stop (3000);
+    for (auto& send : sendThreads)
+        send->signalThreadShouldExit();
+    for (auto& send : sendThreads)
+        send->stop (3000);
     delete settingsDialog.getComponent();
 
     deviceManager.removeAudioCallback (&sourcePlayer);
@@ -184,10 +218,13 @@ void MainComponent::applyLanguage()
     setCaption (originalButton, tr ("ORIGINAL"));
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
+    setCaption (sendButton, tr ("SEND TO ABLETON"));
     setCaption (saveLiveSetButton, tr ("SAVE LIVE SET"));
     setCaption (exportAudioButton, tr ("EXPORT AUDIO"));
     exportAudioButton.setTooltip (tr ("For Logic, Cubase and other DAWs: a WAV or AIFF at your tempo, starting on the 1"));
 
+    zovoView.earlierButton.setTooltip (tr ("Move the 1 a beat earlier, when the high click isn't on the 1"));
+    zovoView.laterButton.setTooltip (tr ("Move the 1 a beat later, when the high click isn't on the 1"));
     settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
     metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));
     metronomeLevelSlider.setTitle (tr ("METRONOME"));
@@ -211,6 +248,7 @@ void MainComponent::applyLanguage()
             setStatus (tr (emptyStatus), space::colours::dim);
     }
 
+    refreshReadouts();
     if (onLanguageApplied)
         onLanguageApplied();
     repaint();
@@ -224,9 +262,29 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         showSettings();
         return true;
     }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && mods == juce::ModifierKeys() && zovoView.cancelPress())
+        return true;
     if (key.getKeyCode() == juce::KeyPress::spaceKey && mods == juce::ModifierKeys())
     {
         togglePlay();
+        return true;
+    }
+
+    // A letter matches its key code in either case; Ctrl stands for the Mac's Cmd.
+    const auto letter = [&key] (char c) {
+        const int code = key.getKeyCode();
+        return code == c || (code <= 255 && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == (juce::juce_wchar) c);
+    };
+    const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
+    const juce::ModifierKeys shiftCommand (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    if (letter ('Z') && (mods == command || mods == shiftCommand))
+    {
+        undoOrRedo (mods == shiftCommand);
+        return true;
+    }
+    if (letter ('Y') && mods == command)
+    {
+        undoOrRedo (true);
         return true;
     }
     return false;

@@ -1,20 +1,26 @@
 #pragma once
 
 #include "app/services/AudioOutput.h"
+#include "app/services/Placement.h"
 #include "app/services/Worker.h"
 #include "app/space/GearButton.h"
 #include "app/space/LookAndFeel.h"
 #include "batch/AudioFiles.h"
 #include "batch/window/BatchWindow.h"
+#include "livelink/Request.h"
+#include "livelink/SendDecisions.h"
+#include "ui/main/Readouts.h"
 #include "ui/notices/Hyperspace.h"
 #include "ui/notices/UpdateNotice.h"
 #include "ui/playback/Player.h"
+#include "ui/warp/Overview.h"
 #include "ui/warp/ZovoView.h"
 #include "writers/ClipSpec.h"
 #include "writers/ExportNaming.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -28,10 +34,6 @@ namespace tc
 
 struct Analysis;
 struct AnalysisResult;
-namespace saveflow
-{
-struct Question;
-}
 struct Grid;
 class BatchPanel;
 struct WaveBands;
@@ -43,7 +45,9 @@ struct WindowLayout;
 
     Threads: everything here runs on the message thread, except the analysis worker, which
     touches only progressFraction (atomic) and, under analysisLock, progressText and the
-    pending result; the export and save workers, which write only exportProgress and
+    pending result; the Live probe, which writes only liveState (atomic); the sends to
+    Live, which touch only their own copy of the analysis and hand back through the
+    message thread; the export and save workers, which write only exportProgress and
     saveProgress (atomics) and hand their results back through the message thread; and
     the audio and read-ahead threads, which reach only the player. */
 class MainComponent : public juce::Component,
@@ -57,9 +61,10 @@ public:
         30 Hz timer. Never fails. */
     MainComponent();
 
-    /** Stops the timer, then the analysis, export and save workers (each sees the request
-        within its wait; none is killed; a stopped export or save posts nothing), closes
-        its dialogs, then the audio; saves pending settings; resets the look. */
+    /** Stops the timer, then the analysis, export and save workers, the Live probe and
+        any send to Live (each sees the request within its wait; none is killed; a stopped
+        export or save posts nothing), closes its dialogs, then the audio; saves pending
+        settings; resets the look. */
     ~MainComponent() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -136,6 +141,75 @@ public:
         take the grid. applyGrid calls it; nothing without a batch window. */
     void applyGridToBatch (const Grid& grid);
 
+    /** SEND TO ABLETON: asks the script "hello" (the window waits, at most about 5 s),
+        then shows Live's refusal, the not-listening box or the install question,
+        reinstalls a script of another version, asks about the meter, or sends. Nothing
+        without a track. */
+    void sendToAbleton();
+
+    /** Where a send puts the clip: the settings "clipStart" and "sendTo", read each time. */
+    livelink::Placement livePlacement() const;
+
+    /** Shows "Sending to Live..." and sends `analysis` on a worker of its own; Live's
+        answer comes back to the status line. songMeter 0 sends unwarped (speech), else the
+        song's 3 or 4; setMeter 3 or 4 switches the Live Set, 0 leaves it. */
+    void startSend (std::shared_ptr<const Analysis> analysis, MarkerSpacing spacing, int songMeter, int setMeter,
+                    livelink::Placement placement);
+
+    /** The meter question as a modal alert; `answer` gets 1 (button1, Return), 2
+        (button2) or 0 (button3, Escape), or is never called when no window opens. */
+    void askMeter (const livelink::MeterAsk& ask, std::function<void (int)> answer);
+
+    // Editing the open track's grid (message thread). Every change ends in commitGrid,
+    // which records one undo step and installs the grid through applyGrid.
+
+    /** Records before -> after as one undo step and installs `after`; an edit that changes
+        nothing that counts (beats, the 1, the meter, the set 1s) records and installs
+        nothing. */
+    void commitGrid (const Grid& before, const Grid& after);
+
+    /** Installs a grid everywhere it shows: the analysis, the player's copy (not for
+        speech), the warp view (keeping its view) and the overview, the readouts. Nothing
+        without an analysis. */
+    void applyGrid (const Grid& grid);
+
+    /** One step back, or forward for redo, saying so in the status line. Nothing at all
+        without a track or while a marker is pressed. */
+    void undoOrRedo (bool redo);
+
+    /** The warp view's marker callback: an update while dragging (the player follows at
+        once, no undo step), the drop (snap, settle, one undo step, status) or Escape (the
+        grid from before the drag, no step). */
+    void markerMoved (int index, double seconds, ZovoView::MovePhase phase, bool freely);
+
+    /** THE 1 EARLIER (-1) or LATER (+1). */
+    void shiftOne (int direction);
+
+    /** The marker menu of a beat at the mouse. */
+    void showMarkerMenu (int index);
+
+    /** Puts a marker back (-1: all of them). */
+    void putBack (int index);
+
+    /** Takes a set 1 out (-1: all of them). */
+    void takeOneOut (int index);
+
+    /** THE 1 IS HERE FROM NOW ON at a beat. */
+    void setOneHere (int index);
+
+    /** 4/4 <-> 3/4. */
+    void toggleMeter();
+
+    /** Chooses the warp-marker spacing for Live, remembers it ("markers") and says what it
+        gives for the open track. */
+    void setMarkerSpacing (MarkerSpacing spacing);
+
+    /** The ZOVO MARKERS FOR LIVE menu. */
+    void showMarkersMenu();
+
+    /** NEXT: seeks to the next spot to check and shows it. */
+    void showNextCheck();
+
     // SAVE LIVE SET and EXPORT AUDIO (message thread). Each works on its own copy of the
     // installed analysis: edits made meanwhile don't reach a save or export under way.
 
@@ -165,12 +239,16 @@ public:
         proposed file and where the choice goes (an empty File for a cancel). */
     std::function<void (const juce::File&, std::function<void (const juce::File&)>)> saveChooserShown;
 
-    /** Set by tests: the save's questions come here instead of onto the screen, with where
-        their answer goes. */
-    std::function<void (const saveflow::Question&, std::function<void (int)>)> saveQuestionShown;
-
     /** Called last by applyLanguage; the application sets it. */
     std::function<void()> onLanguageApplied;
+
+    /** The port of the Live script on 127.0.0.1; tests point it at a stand-in. */
+    std::atomic<int> livePort { livelink::scriptPort };
+
+    /** Set by tests: the window's boxes and questions (the Live link's, the save's) come
+        here instead of onto the screen, with the function their answer goes to (empty for
+        a box that asks nothing). */
+    std::function<void (const livelink::Box&, std::function<void (int)>)> liveBoxShown;
 
     /** The clock of the ORIGINAL/WARPED morph, in milliseconds; tests set their own. */
     std::function<double()> now;
@@ -179,9 +257,15 @@ public:
     const juce::String& getStatusText() const noexcept { return statusText; }
     juce::Colour getStatusColour() const noexcept { return statusColour; }
     bool isAnalysing() const noexcept { return analysisThread != nullptr; }
+    /** 0 not probed yet, 1 the Live script answers, -1 it doesn't. */
+    int getLiveState() const noexcept { return liveState.load(); }
     const Analysis* installedAnalysis() const noexcept { return analysis.get(); }
     Player& getPlayer() noexcept { return player; }
     ZovoView& getView() noexcept { return zovoView; }
+    Overview& getOverview() noexcept { return overview; }
+    const juce::UndoManager& getUndoManager() const noexcept { return undoManager; }
+    MarkerSpacing getMarkerSpacing() const noexcept { return markerSpacing; }
+    const FlightData& getFlightData() const noexcept { return flightDataShown; }
     Hyperspace& getOverlay() noexcept { return hyperspace; }
     /** Whether an audio device opened. */
     bool hasAudioDevice() const;
@@ -210,11 +294,19 @@ private:
     void paintBay (juce::Graphics& g);
     void paintPlayingRings (juce::Graphics& g);
     void paintMusicLabel (juce::Graphics& g);
+    void paintFlightData (juce::Graphics& g);
+    void paintZovoDrive (juce::Graphics& g);
     void repaintArea (juce::Rectangle<float> area);
+    bool editing() const;
+    double trackDuration() const;
+    void refreshReadouts();
+    void liveProbe (juce::Thread& thread, juce::Component::SafePointer<MainComponent> self);
+    void sendFinished (juce::Thread* job, const livelink::Reply& reply, int songMeter,
+                       std::shared_ptr<const Analysis> sent);
+    void showLiveBox (const livelink::Box& box, std::function<void (int)> answer);
     void exportConfirmed (std::shared_ptr<const Analysis> copy, audioexport::Format format, double tempo,
                           bool keepIntro, int meter);
     void exportDone (const juce::String& error, const juce::File& target, double tempo);
-    void askSaveQuestion (const saveflow::Question& question, std::function<void (int)> answer);
     void saveChosen (std::shared_ptr<const Analysis> copy, const juce::File& chosen, MarkerSpacing spacing, int meter,
                      bool clipStartsOnTheOne);
     void startSave (std::shared_ptr<const Analysis> copy, const juce::File& set, MarkerSpacing spacing, int meter,
@@ -228,6 +320,8 @@ private:
 
     space::LookAndFeel lookAndFeel;
     juce::Image backgroundCache;
+    // FLIGHT DATA as painted: computed when the grid, the spacing or the language changes.
+    FlightData flightDataShown;
 
     // The audio chain. The audio thread reaches the player through sourcePlayer.
     juce::AudioDeviceManager deviceManager;
@@ -242,12 +336,16 @@ private:
     // The installed track (message thread).
     std::unique_ptr<Analysis> analysis;
     std::unique_ptr<WaveBands> bands;
+    // A reader of the installed track of its own, for snapping dropped markers: a drop
+    // never opens the file again (opening can decode a whole file).
+    std::unique_ptr<juce::AudioFormatReader> snapReader;
 
     // What the analysis worker publishes, guarded by analysisLock.
     std::unique_ptr<WaveBands> pendingBands;
     juce::CriticalSection analysisLock;
     std::unique_ptr<Analysis> pendingAnalysis;
     std::unique_ptr<juce::AudioFormatReader> pendingReader;
+    std::unique_ptr<juce::AudioFormatReader> pendingSnapReader;
     juce::String progressText;
 
     // Non-null while an analysis runs; only the hand-over and the destructor end it.
@@ -255,6 +353,7 @@ private:
     std::atomic<double> progressFraction { 0.0 };
 
     ZovoView zovoView;
+    Overview overview;
     Hyperspace hyperspace;
 
     juce::TextButton openButton { "OPEN" };
@@ -265,6 +364,7 @@ private:
     juce::ToggleButton metronomeSwitch { "METRONOME" };
     juce::Slider metronomeLevelSlider, musicLevelSlider;
     juce::Rectangle<float> musicLabelArea;
+    juce::TextButton sendButton { "SEND TO ABLETON" };
     juce::TextButton saveLiveSetButton { "SAVE LIVE SET" };
     juce::TextButton exportAudioButton { "EXPORT AUDIO" };
 
@@ -294,8 +394,19 @@ private:
     std::atomic<double> saveProgress { 0.0 };
     std::unique_ptr<Worker> saveThread;
 
+    // The grid history of the open track: JUCE's defaults keep the newest 3000 edits.
+    juce::UndoManager undoManager;
+    Grid gridBeforeDrag;
+    bool dragGridSaved = false;
+
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };
+
+    // 0 not probed yet, 1 the Live script answers, -1 it doesn't; written by the probe only.
+    std::atomic<int> liveState { 0 };
+    std::unique_ptr<Worker> probeThread;
+    // Sends to Live under way, one worker each; a send's result removes its worker.
+    std::vector<std::unique_ptr<Worker>> sendThreads;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -5,7 +5,6 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Placement.h"
 #include "app/services/Settings.h"
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"
@@ -87,35 +86,7 @@ void showFailure (MainComponent& main, const juce::String& text, const juce::Fil
                     space::colours::alert);
 }
 
-bool clipStartsOnTheOne()
-{
-    auto& store = appSettings();
-    return livelink::placementFromCodes (store.getValue ("clipStart", "intro"), store.getValue ("sendTo", "new")).clipOnOne;
-}
-
-void showOnScreen (const saveflow::Question& q, std::function<void (int)> answer)
-{
-    std::unique_ptr<juce::AlertWindow> window (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        q.title, q.message, q.buttons[0], q.buttons[1], q.buttons[2], juce::MessageBoxIconType::QuestionIcon,
-        q.buttons.size(), nullptr));
-    if (window == nullptr)
-        return;
-    // JUCE gives Return to a lone button or the first of two; of three, the first takes it too.
-    if (q.buttons.size() == 3)
-        for (auto* child : window->getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getCommandID() == 1)
-                button->addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
-    window.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (answer)), true);
-}
 } // namespace
-
-void MainComponent::askSaveQuestion (const saveflow::Question& question, std::function<void (int)> answer)
-{
-    if (saveQuestionShown)
-        saveQuestionShown (question, std::move (answer));
-    else
-        showOnScreen (question, std::move (answer));
-}
 
 void MainComponent::saveLiveSet()
 {
@@ -124,19 +95,21 @@ void MainComponent::saveLiveSet()
 
     auto copy = sharedCopy (*analysis);
     const auto spacing = markerSpacing;
-    const bool onTheOne = clipStartsOnTheOne();
+    const bool onTheOne = livePlacement().clipOnOne;
     if (! saveflow::countsInThree (*copy))
     {
         saveLiveSetAs (std::move (copy), spacing, 4, onTheOne);
         return;
     }
 
-    askSaveQuestion (saveflow::asQuestion (saveflow::waltzQuestion()),
-                     [safe = SafePointer<MainComponent> (this), copy, spacing, onTheOne] (int answer) {
-                         if (auto* self = safe.getComponent())
-                             if (const auto meter = saveflow::meterForAnswer (answer))
-                                 self->saveLiveSetAs (copy, spacing, *meter, onTheOne);
-                     });
+    // Asked as the send asks about a meter: the same three-button question.
+    const auto ask = saveflow::waltzQuestion();
+    askMeter ({ ask.title, ask.message, ask.button1, ask.button2, ask.button3 },
+              [safe = SafePointer<MainComponent> (this), copy, spacing, onTheOne] (int answer) {
+                  if (auto* self = safe.getComponent())
+                      if (const auto meter = saveflow::meterForAnswer (answer))
+                          self->saveLiveSetAs (copy, spacing, *meter, onTheOne);
+              });
 }
 
 void MainComponent::saveLiveSetAs (std::shared_ptr<const Analysis> copy, MarkerSpacing spacing, int meter,
@@ -174,11 +147,11 @@ void MainComponent::saveChosen (std::shared_ptr<const Analysis> copy, const juce
         startSave (std::move (copy), set, spacing, meter, onTheOne);
         return;
     }
-    askSaveQuestion (saveflow::replaceQuestion (set),
-                     [safe = SafePointer<MainComponent> (this), copy, set, spacing, meter, onTheOne] (int answer) {
-                         if (auto* self = safe.getComponent(); self != nullptr && answer == 1)
-                             self->startSave (copy, set, spacing, meter, onTheOne);
-                     });
+    showLiveBox (saveflow::replaceQuestion (set),
+                 [safe = SafePointer<MainComponent> (this), copy, set, spacing, meter, onTheOne] (int answer) {
+                     if (auto* self = safe.getComponent(); self != nullptr && answer == 1)
+                         self->startSave (copy, set, spacing, meter, onTheOne);
+                 });
 }
 
 void MainComponent::startSave (std::shared_ptr<const Analysis> copy, const juce::File& set, MarkerSpacing spacing,

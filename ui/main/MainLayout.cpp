@@ -33,6 +33,7 @@ void MainComponent::resized()
     settingsButton.setBounds (l.settings);
     openButton.setBounds (l.open);
     zovoView.setBounds (l.view);
+    overview.setBounds (l.overview);
     hyperspace.setBounds (l.overlay);
     updateNotice.setBounds (l.updateNotice);
 
@@ -46,6 +47,7 @@ void MainComponent::resized()
     metronomeSwitch.setBounds (l.metronome);
     metronomeLevelSlider.setBounds (l.metronomeLevel);
     musicLevelSlider.setBounds (l.musicLevel);
+    sendButton.setBounds (l.send);
     saveLiveSetButton.setBounds (l.saveLiveSet);
     exportAudioButton.setBounds (l.exportAudio);
 }
@@ -112,10 +114,13 @@ void MainComponent::timerCallback()
         view.repaint();
     }
 
+    overview.playhead = p;
+
     const bool playing = transport.isPlaying();
     if (playing)
         if (const auto range = followPlayhead (view.mapping.toDisplay (p), view.visibleStart, view.visibleEnd))
             view.setVisibleDisplayRange (range->first, range->second);
+    overview.repaint();
 
     const auto caption = playing ? tr ("PAUSE") : tr ("PLAY");
     if (playButton.getButtonText() != caption)

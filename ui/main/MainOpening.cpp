@@ -139,12 +139,13 @@ void MainComponent::openFile (const juce::File& file)
         // What was there before goes out of the lock, as everything slow does.
         std::unique_ptr<Analysis> oldAnalysis;
         std::unique_ptr<WaveBands> oldBands;
-        std::unique_ptr<juce::AudioFormatReader> oldReader;
+        std::unique_ptr<juce::AudioFormatReader> oldReader, oldSnapReader;
         {
             const juce::ScopedLock lock (analysisLock);
             oldAnalysis = std::exchange (pendingAnalysis, std::move (result.analysis));
             oldBands = std::exchange (pendingBands, std::move (result.bands));
             oldReader = std::exchange (pendingReader, std::move (result.reader));
+            oldSnapReader = std::exchange (pendingSnapReader, std::move (result.snapReader));
         }
         triggerAsyncUpdate();
     });
@@ -159,6 +160,7 @@ void MainComponent::handleAsyncUpdate()
         result.analysis = std::move (pendingAnalysis);
         result.bands = std::move (pendingBands);
         result.reader = std::move (pendingReader);
+        result.snapReader = std::move (pendingSnapReader);
     }
 
     if (analysisThread != nullptr)
@@ -186,6 +188,11 @@ void MainComponent::handOver (AnalysisResult result)
 
     analysis = std::move (result.analysis);
     bands = result.bands != nullptr ? std::move (result.bands) : std::make_unique<WaveBands>();
+    snapReader = std::move (result.snapReader);
+
+    // The history belongs to the track it edited.
+    undoManager.clearUndoHistory();
+    dragGridSaved = false;
     takeBatchEdits();
 
     if (bands->lowPeaks.empty())
@@ -200,6 +207,8 @@ void MainComponent::handOver (AnalysisResult result)
 
     zovoView.setData (&player.grid, bands.get(), duration, false);
     zovoView.setVisible (true);
+    overview.bands = bands.get();
+    overview.setVisible (true);
     zovoView.mapping.blend = 0.0;
     zovoView.repaint();
     if (const auto range = firstView (player.grid))
@@ -216,6 +225,7 @@ void MainComponent::handOver (AnalysisResult result)
     warpedButton.setToggleState (! speech, juce::dontSendNotification);
     warpedButton.setEnabled (! speech);
 
+    refreshReadouts();
     showAnalysisStatus();
     resized();
     repaint();

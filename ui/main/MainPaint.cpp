@@ -7,6 +7,7 @@
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
 #include "app/text/Translations.h"
+#include "ui/main/LaunchPanel.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
@@ -122,7 +123,9 @@ void MainComponent::paint (juce::Graphics& g)
     paintEmptyScreen (g);
     paintBay (g);
     paintPlayingRings (g);
-    paintMusicLabel (g);
+    paintFlightData (g);
+    paintZovoDrive (g);
+    drawLaunch (g, launchArea, sendButton.getBounds(), liveState.load(), livePlacement());
     drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
 }
 

@@ -37,14 +37,9 @@ std::optional<int> meterForAnswer (int answer)
     return std::nullopt;
 }
 
-Question asQuestion (const SetMeterAsk& ask)
+livelink::Box replaceQuestion (const juce::File& set)
 {
-    return { ask.title, ask.message, { ask.button1, ask.button2, ask.button3 } };
-}
-
-Question replaceQuestion (const juce::File& set)
-{
-    return { tr ("SAVE LIVE SET"), tr ("%1 is already there. Replace it?", set.getFileName()),
+    return { livelink::Box::Icon::question, tr ("SAVE LIVE SET"), tr ("%1 is already there. Replace it?", set.getFileName()),
              { tr ("REPLACE"), tr ("CANCEL") } };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "livelink/SendDecisions.h"
 #include "ui/main/SetMeterAsk.h"
 
 #include <juce_core/juce_core.h>
@@ -17,15 +18,6 @@ struct Analysis;
 namespace tc::saveflow
 {
 
-/** A question of the save as the window shows it: buttons[0] answers 1 (also Return),
-    buttons[1] answers 2, and the last button answers 0 (also Escape). */
-struct Question
-{
-    juce::String title;
-    juce::String message;
-    juce::StringArray buttons;
-};
-
 /** No error, at least 2 beats, not speech, bars of 3: the save asks in which meter. */
 bool countsInThree (const Analysis& analysis);
 
@@ -36,11 +28,8 @@ SetMeterAsk waltzQuestion();
     answer (CANCEL, Escape) saves nothing. */
 std::optional<int> meterForAnswer (int answer);
 
-/** The question's three buttons in the window's order. */
-Question asQuestion (const SetMeterAsk& ask);
-
 /** Before replacing a set the chooser didn't ask about: REPLACE answers 1, CANCEL 0. */
-Question replaceQuestion (const juce::File& set);
+livelink::Box replaceQuestion (const juce::File& set);
 
 /** Where the chooser starts: the export folder when its path is set and it is an existing
     folder, else the default. */

@@ -248,6 +248,16 @@ void Player::setGrid (Grid newGrid)
     // newGrid now holds the old grid, freed here outside the lock.
 }
 
+void Player::moveBeat (int index, double seconds)
+{
+    if (index < 0 || index >= (int) grid.beats.size() || grid.kind == Grid::speech)
+        return;
+    const juce::SpinLock::ScopedLockType lock (gridLock);
+    grid.beats[(size_t) index] = seconds;
+    lastBeat = -1e9;
+    clicks.clear();
+}
+
 void Player::seek (double seconds)
 {
     const double end = std::max (0.0, transport.getLengthInSeconds() - 0.01);

@@ -63,6 +63,11 @@ public:
         a sounding click is cut. */
     void setGrid (Grid newGrid);
 
+    /** One beat of the grid moved to `seconds` (a marker drag), with the click schedule
+        reset: the next click sounds where the beat is now. Nothing for an index outside
+        the beats or on a speech grid, whose clicks are the player's own. */
+    void moveBeat (int index, double seconds);
+
     /** Moves the play position to t seconds, kept within the track, and resets the clicks. */
     void seek (double seconds);
 

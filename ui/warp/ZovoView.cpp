@@ -1,8 +1,10 @@
 #include "ui/warp/ZovoView.h"
 
-#include "analysis/tracking/Grid.h"
-#include "app/space/Drawing.h"
-#include "ui/wave/WaveDrawing.h"
+#include "app/text/Translations.h"
+#include "ui/main/KeyNames.h"
+#include "ui/warp/ViewRules.h"
+#include "ui/wave/WaveBands.h"
+#include "writers/MarkerChoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +13,15 @@ namespace tc
 {
 namespace
 {
-// The view's vertical bands, from the top: an 18 px margin, the handle strip, a gap, the
-// waveform, 2 px and a 16 px text row, an 18 px margin.
-struct Rows
-{
-    float stripBottom, waveTop, waveHeight;
-    float waveBottom() const { return waveTop + waveHeight; }
-};
-
-Rows rowsFor (float h)
-{
-    const float inner = std::max (h - 36.0f, 0.0f);
-    const float strip = std::min (inner, 30.0f);
-    const float gap = std::min (inner - strip, 4.0f);
-    return { 18.0f + strip, 18.0f + strip + gap, std::max (inner - strip - gap - 18.0f, 0.0f) };
-}
+// Below this slack Live puts every beat between two markers where the grid has it.
+constexpr double liveExactSlack = 0.0005;
+// How far the mouse must move before a press pans, or a marker press drags.
+constexpr int panThreshold = 3;
+constexpr float dragThreshold = 2.0f;
+// A dragged marker this close to its analysed place (px) goes exactly back there.
+constexpr float snapBackPixels = 3.0f;
+// Handles can be grabbed only near either end of the morph.
+constexpr double grabBlend = 0.02;
 
 bool usable (const Grid* grid)
 {
@@ -33,7 +29,20 @@ bool usable (const Grid* grid)
 }
 } // namespace
 
-ZovoView::ZovoView() = default;
+ZovoView::ZovoView()
+{
+    earlierButton.onClick = [this] {
+        if (onShiftOne)
+            onShiftOne (-1);
+    };
+    laterButton.onClick = [this] {
+        if (onShiftOne)
+            onShiftOne (1);
+    };
+    addChildComponent (earlierButton);
+    addChildComponent (laterButton);
+}
+
 ZovoView::~ZovoView() = default;
 
 float ZovoView::plotWidth() const
@@ -56,6 +65,7 @@ void ZovoView::setData (const Grid* grid, const WaveBands* newBands, double dura
     mapping.grid = grid;
     mapping.duration = duration;
     bands = newBands;
+    layer.handedOver += 1.0;
 
     if (usable (grid))
     {
@@ -73,7 +83,32 @@ void ZovoView::setData (const Grid* grid, const WaveBands* newBands, double dura
         lastOneTime = t1;
         lastOne = grid->one;
     }
+
+    // A new grid without keeping the view ends a press silently: the owner made it.
+    if (! keepView && dragIndex >= 0)
+    {
+        dragIndex = -1;
+        dragCancelled = true;
+        mapping.frozen = false;
+    }
+    if (hoverIndex != -1)
+    {
+        hoverIndex = -1;
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+    }
+
+    const bool buttons = usable (grid) && grid->kind != Grid::speech;
+    earlierButton.setVisible (buttons);
+    laterButton.setVisible (buttons);
+    updateLiveExact();
     repaint();
+}
+
+void ZovoView::updateLiveExact()
+{
+    const auto* grid = mapping.grid;
+    liveExact = markerSpacing == MarkerSpacing::everyBeat || ! usable (grid)
+             || markerSlack (*grid, markerBeats (*grid, markerSpacing, mapping.duration), mapping.duration) < liveExactSlack;
 }
 
 void ZovoView::setVisibleDisplayRange (double start, double end)
@@ -83,6 +118,8 @@ void ZovoView::setVisibleDisplayRange (double start, double end)
     const double width = std::clamp (end - start, 1.0, top + 8.0);
     const double lowest = d0 - 4.0;
     const double highest = std::max (top + 4.0 - width, lowest);
+    if (! std::isfinite (start) || ! std::isfinite (width) || ! std::isfinite (lowest))
+        return;
     visibleStart = std::clamp (start, lowest, highest);
     visibleEnd = visibleStart + width;
     repaint();
@@ -93,100 +130,264 @@ void ZovoView::showWhole()
     setVisibleDisplayRange (mapping.toDisplay (0.0) - 0.5, mapping.toDisplay (mapping.duration) + 0.5);
 }
 
-void ZovoView::paint (juce::Graphics& g)
+bool ZovoView::zoomAbout (double a, double k)
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const float plotRight = plotLeft + plotWidth();
-    const auto rows = rowsFor (h);
+    const double start = a - (a - visibleStart) * k, end = a + (visibleEnd - a) * k;
+    if (! (end - start >= 1.0))
+        return false;
+    setVisibleDisplayRange (start, end);
+    return true;
+}
 
-    space::drawScreen (g, getLocalBounds().toFloat());
+void ZovoView::zoomBy (double factor)
+{
+    const double p = mapping.toDisplay (playhead);
+    zoomAbout (p > visibleStart && p < visibleEnd ? p : (visibleStart + visibleEnd) / 2.0, factor);
+}
 
-    // Corner brackets: an L of two 22 x 2 bars in each corner.
+void ZovoView::panBy (double delta)
+{
+    const double shift = 0.5 * (visibleEnd - visibleStart) * delta;
+    setVisibleDisplayRange (visibleStart - shift, visibleEnd - shift);
+}
+
+double ZovoView::beatPixels() const
+{
+    const auto* grid = mapping.grid;
+    if (! usable (grid))
+        return 0.0;
+    return xOf (mapping.toDisplay (grid->timeAtBeat (1.0))) - xOf (mapping.toDisplay (grid->timeAtBeat (0.0)));
+}
+
+std::optional<float> ZovoView::earlierRight() const
+{
+    return earlierButton.isVisible() ? std::optional<float> ((float) earlierButton.getRight()) : std::nullopt;
+}
+
+std::optional<float> ZovoView::laterLeft() const
+{
+    return laterButton.isVisible() ? std::optional<float> ((float) laterButton.getX()) : std::nullopt;
+}
+
+int ZovoView::handleAt (juce::Point<float> p) const
+{
+    const auto* grid = mapping.grid;
+    if (! usable (grid) || grid->kind == Grid::speech || ! onMarkerMoved || bands == nullptr || bands->lowPeaks.empty()
+        || (mapping.blend > grabBlend && mapping.blend < 1.0 - grabBlend))
+        return -1;
+
+    const float right = plotLeft + plotWidth();
+    const auto rows = view::rowsFor ((float) getHeight());
+    if (p.y < 18.0f || p.y > 18.0f + rows.strip + 4.0f || p.x < 20.0f || p.x > right + 2.0f)
+        return -1;
+
+    const double bp = beatPixels(), barPx = grid->meter() * bp;
+    const double b = grid->beatAtTime (mapping.fromDisplay (displayAt (p.x)));
+    if (! std::isfinite (b))
+        return -1;
+
+    double best = std::min (bp / 3.0, 9.0) + 0.001;
+    int result = -1;
+    const int n = (int) grid->beats.size();
+    for (auto k = (long long) std::floor (b) - 2; k <= (long long) std::ceil (b) + 2; ++k)
     {
-        const float R = 16.0f + std::max (w - 32.0f, 0.0f), B = 16.0f + std::max (h - 32.0f, 0.0f);
-        g.setColour (juce::Colour (0xB2FFB347));
-        for (const auto& r : { juce::Rectangle<float> (16, 15, 22, 2), { 15, 16, 2, 22 }, { R - 22, 15, 22, 2 },
-                               { R - 1, 16, 2, 22 }, { 16, B - 1, 22, 2 }, { 15, B - 22, 2, 22 },
-                               { R - 22, B - 1, 22, 2 }, { R - 1, B - 22, 2, 22 } })
-            g.fillRect (r);
+        const long long index = grid->one + k;
+        if (index < 0 || index >= n)
+            continue;
+        const bool barStart = grid->barAndBeat (k).second == 0;
+        if (barStart ? ! (barPx > 28.0) : ! (bp > 14.0))
+            continue;
+        const float x = xOf (mapping.toDisplay (grid->beats[(size_t) index]));
+        if (x < plotLeft || x > right)
+            continue;
+        if (barStart && view::tagUnderButton (x, earlierRight(), laterLeft()))
+            continue;
+        if (std::abs (x - p.x) < best)
+        {
+            best = std::abs (x - p.x);
+            result = (int) index;
+        }
+    }
+    return result;
+}
+
+void ZovoView::hover (juce::Point<float> position)
+{
+    const int h = handleAt (position);
+    if (h == hoverIndex)
+        return;
+    hoverIndex = h;
+    setMouseCursor (h >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void ZovoView::mouseMove (const juce::MouseEvent& e)
+{
+    hover (e.position);
+}
+
+void ZovoView::mouseExit (const juce::MouseEvent&)
+{
+    if (dragIndex >= 0 || hoverIndex == -1)
+        return;
+    hoverIndex = -1;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void ZovoView::mouseDown (const juce::MouseEvent& e)
+{
+    panStartTime = visibleStart;
+    panning = false;
+    dragCancelled = false;
+
+    const int h = handleAt (e.position);
+    if (h < 0)
+        return;
+    if (e.mods.isPopupMenu())
+    {
+        if (onMarkerMenu)
+            onMarkerMenu (h);
+        return;
     }
 
-    // Vignette.
+    const auto& grid = *mapping.grid;
+    if (hoverIndex != h)
     {
-        const float iw = std::max (w - 24.0f, 0.0f), ih = std::max (h - 24.0f, 0.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), 12.0f + iw / 2.0f, 12.0f + ih / 2.0f,
-                                                 juce::Colour (0x90000000), 12.0f, 12.0f, true));
-        g.fillRoundedRectangle (12.0f, 12.0f, iw, ih, 8.0f);
+        hoverIndex = h;
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     }
+    dragIndex = h;
+    dragMoved = false;
+    pressX = e.position.x;
+    pressTime = dragTime = grid.beats[(size_t) h];
+    analysedTime = grid.moved (h) ? grid.analysedBeats[(size_t) h] : pressTime;
 
-    g.setColour (juce::Colour (0x09FFB347));
-    for (float y = 14.0f; y < h - 14.0f; y += 3.0f)
-        g.fillRect (14.0f, y, w - 28.0f, 1.0f);
+    // The beat lines hold still while the grid changes under the drag.
+    mapping.frozen = true;
+    mapping.frozenOneTime = grid.timeAtBeat (0.0);
+    mapping.frozenSecondsPerBeat = 60.0 / std::max (grid.tempo, 1.0);
+    dragGrid = grid;
+    dragMapping = mapping;
+    dragMapping.grid = &dragGrid;
+    repaint();
+}
 
-    if (bands == nullptr || bands->lowPeaks.empty())
+void ZovoView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragCancelled)
         return;
 
-    const auto display = [this] (double t) { return mapping.toDisplay (t); };
-    const auto* grid = mapping.grid;
-
-    // The stretches the tracker wants checked, at least 2 px wide.
-    if (grid != nullptr)
-        for (const auto& check : grid->checks)
-        {
-            const float x1 = std::max (xOf (display (check.from)), plotLeft);
-            const float x2 = std::max (std::min (xOf (display (check.to)), plotRight), x1 + 2.0f);
-            if (x1 >= plotRight || x2 <= plotLeft)
-                continue;
-            g.setColour (juce::Colour (0x1AFF8C1A));
-            g.fillRect (x1, rows.waveTop, x2 - x1, rows.waveHeight);
-            g.setColour (juce::Colour (0xBFFF8C1A));
-            g.fillRect (x1, rows.waveBottom() - 3.0f, x2 - x1, 3.0f);
-            g.setColour (juce::Colour (0x73FF8C1A));
-            if (x1 > 23.0f && x1 < plotRight - 2.0f)
-                g.fillRect (x1, rows.waveTop, 1.0f, rows.waveHeight);
-            if (x2 > 23.0f && x2 < plotRight - 2.0f)
-                g.fillRect (x2 - 1.0f, rows.waveTop, 1.0f, rows.waveHeight);
-        }
-
-    // The waveform: one column per whole pixel, each starting where the previous ended.
+    const double pixel = (visibleEnd - visibleStart) / std::max ((double) getWidth() - 44.0, 1.0);
+    if (dragIndex < 0)
     {
-        std::vector<WaveBands::Column> columns;
-        const int end = (int) plotRight;
-        columns.reserve ((size_t) std::max (end - (int) plotLeft, 0));
-        double from = mapping.fromDisplay (displayAt (plotLeft));
-        for (int i = (int) plotLeft; i < end; ++i)
-        {
-            const double to = mapping.fromDisplay (displayAt ((float) (i + 1)));
-            columns.push_back (bands->between (from, to));
-            from = to;
-        }
-        const float centreY = rows.waveTop + rows.waveHeight / 2.0f;
-        if (plotRight > plotLeft)
-        {
-            g.setColour (juce::Colour (0x14ECE6DA));
-            g.fillRect (plotLeft, (float) (int) centreY, plotWidth(), 1.0f);
-        }
-        wave::draw (g, columns, plotLeft, centreY, 0.47f * rows.waveHeight, true, -1e9f);
+        const int dx = e.getDistanceFromDragStartX();
+        if (! panning && std::abs (dx) <= panThreshold)
+            return;
+        panning = true;
+        const double width = visibleEnd - visibleStart;
+        const double start = panStartTime - dx * pixel;
+        setVisibleDisplayRange (start, start + width);
+        return;
     }
 
-    // The playhead, drawn without a grid too.
-    const float x = xOf (display (playhead));
-    if (x >= plotLeft && x <= plotRight)
+    const float dx = e.position.x - pressX;
+    if (! dragMoved && std::abs (dx) <= dragThreshold)
+        return;
+    dragMoved = true;
+
+    // In WARPED the beat line stays put: dragging right moves the marker earlier, so the
+    // audio under it moves right.
+    const double dp = dragMapping.toDisplay (pressTime);
+    const double target = dragMapping.blend < 0.5 ? dp + dx * pixel : dp - dx * pixel;
+    double t = dragMapping.fromDisplay (target);
+    if (std::abs (xOf (dragMapping.toDisplay (t)) - xOf (dragMapping.toDisplay (analysedTime))) < snapBackPixels)
+        t = analysedTime;
+
+    dragTime = t;
+    const int index = dragIndex;
+    if (onMarkerMoved)
+        onMarkerMoved (index, t, Dragging, e.mods.isAltDown());
+
+    // The handler may have refused the move, or handed over a shorter grid.
+    const auto* live = mapping.grid;
+    if (dragIndex >= 0 && live != nullptr && dragIndex < (int) live->beats.size())
+        dragTime = live->beats[(size_t) dragIndex];
+    repaint();
+}
+
+void ZovoView::mouseUp (const juce::MouseEvent& e)
+{
+    if (dragCancelled)
     {
-        const float bottom = rows.waveBottom();
-        juce::ColourGradient glow (juce::Colour (0x00FF3B30), x - 10.0f, 0.0f, juce::Colour (0x00FF3B30), x + 10.0f, 0.0f,
-                                   false);
-        glow.addColour (0.5, juce::Colour (0x52FF3B30));
-        g.setGradientFill (glow);
-        g.fillRect (x - 10.0f, 18.0f, 20.0f, bottom - 18.0f);
-        g.setColour (juce::Colour (0xFFFF847D));
-        g.fillRect (x - 0.75f, 18.0f, 1.5f, bottom - 18.0f);
-        g.setColour (juce::Colour (0xFFFF3B30));
-        juce::Path marks;
-        marks.addTriangle (x - 6.0f, 18.0f, x + 6.0f, 18.0f, x, 25.0f);
-        marks.addTriangle (x - 6.0f, bottom, x + 6.0f, bottom, x, bottom - 7.0f);
-        g.fillPath (marks);
+        dragCancelled = false;
+        hover (e.position);
+        return;
     }
+
+    if (dragIndex < 0)
+    {
+        if (! panning && onSeek)
+            onSeek (std::clamp (mapping.fromDisplay (displayAt (e.position.x)), 0.0, std::max (mapping.duration, 0.0)));
+        return;
+    }
+
+    const int index = dragIndex;
+    dragIndex = -1;
+    mapping.frozen = false;
+    if (dragMoved)
+    {
+        if (onMarkerMoved)
+            onMarkerMoved (index, dragTime, Dropped, e.mods.isAltDown());
+    }
+    else if (onSeek)
+        onSeek (std::clamp (pressTime, 0.0, std::max (mapping.duration, 0.0)));
+    hover (e.position);
+    repaint();
+}
+
+bool ZovoView::cancelPress()
+{
+    if (dragIndex < 0)
+        return false;
+    const int index = dragIndex;
+    dragIndex = -1;
+    dragCancelled = true;
+    mapping.frozen = false;
+    if (onMarkerMoved)
+        onMarkerMoved (index, pressTime, Cancelled, false);
+    repaint();
+    return true;
+}
+
+void ZovoView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (std::abs (wheel.deltaX) > std::abs (wheel.deltaY))
+        panBy (wheel.deltaX);
+    else if (e.mods.isShiftDown())
+        panBy (wheel.deltaY);
+    else
+        zoomAbout (displayAt (e.position.x), std::exp (-1.2 * wheel.deltaY));
+}
+
+void ZovoView::mouseMagnify (const juce::MouseEvent& e, float scale)
+{
+    zoomAbout (displayAt (e.position.x), 1.0 / std::max ((double) scale, 0.1));
+}
+
+void ZovoView::resized()
+{
+    earlierButton.setBounds (26, 20, 56, 28);
+    laterButton.setBounds (getWidth() - 82, 20, 56, 28);
+}
+
+juce::String ZovoView::getTooltip()
+{
+    if (hoverIndex < 0 || dragIndex >= 0)
+        return {};
+    return tr ("Drag to move this warp marker: it snaps onto the nearest hit (hold %1 to place it freely). Right-click to "
+               "put it back, or to set the 1 here.",
+               keys::placeFreely);
 }
 
 } // namespace tc

@@ -55,8 +55,9 @@ TEST (SaveFlow, TheWaltzQuestionAndItsAnswers)
     EXPECT_EQ (ask.title, "SAVE LIVE SET");
     EXPECT_EQ (ask.message, "This song counts in 3 (a waltz). Save the Live Set in 4/4 or in 3/4?\n\n4/4: the song plays in "
                             "time in a 4/4 set, its first 1 on a bar line. 3/4: the whole set counts in 3.");
-    const auto q = flow::asQuestion (ask);
-    EXPECT_EQ (q.buttons, juce::StringArray ({ "4/4", "3/4", "CANCEL" }));
+    EXPECT_EQ (ask.button1, "4/4");
+    EXPECT_EQ (ask.button2, "3/4");
+    EXPECT_EQ (ask.button3, "CANCEL");
 
     // The meters stay as they are in every language; the rest is translated.
     tc::setCurrentLanguage (3);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Grids.h"
 #include "ui/playback/Player.h"
 
 #include <cmath>
@@ -10,17 +11,6 @@
    memory (no read-ahead, no resampling, so every sample is known), blocks of a fixed size. */
 namespace tc::test
 {
-
-/** A grid of evenly spaced beats from `start`, the 1 at index `one`. */
-inline Grid steadyGrid (double bpm, int count, double start = 0.0, int one = 0)
-{
-    Grid g;
-    for (int k = 0; k < count; ++k)
-        g.beats.push_back (start + k * 60.0 / bpm);
-    g.tempo = bpm;
-    g.one = one;
-    return g;
-}
 
 struct PlayerRig
 {

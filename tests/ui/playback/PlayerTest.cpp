@@ -146,6 +146,30 @@ TEST (Player, ReplacedGridCutsTheClickAndFollowsTheNewBeats)
     EXPECT_EQ (firstDifference (got, rendered (want, (int) got.size(), 44100.0, defaultClickGain)), -1);
 }
 
+// A marker dragged while playing: the next click sounds where the beat is now.
+TEST (Player, DraggedBeatMovesTheNextClick)
+{
+    PlayerRig rig (44100.0, 512, 10.0);
+    rig.player.setGrid (steadyGrid (120.0, 20));
+    rig.player.play();
+    auto got = rig.pull (52 * 512); // 26624 samples: beat 1 (at 22050) has sounded
+    rig.player.moveBeat (2, 1.1);
+    rig.player.moveBeat (20, 9.0); // no such beat: nothing
+    rig.player.moveBeat (-1, 0.2);
+    const auto rest = rig.pull (44100);
+    got.insert (got.end(), rest.begin(), rest.end());
+
+    const std::vector<ExpectedClick> want = { { 0, true }, { 22050, false }, { 48510, false }, { 66150, false } };
+    EXPECT_EQ (firstDifference (got, rendered (want, (int) got.size(), 44100.0, defaultClickGain)), -1);
+    EXPECT_EQ (rig.player.grid.beats.size(), 20u);
+
+    auto speech = steadyGrid (124.0, 20);
+    speech.kind = Grid::speech;
+    rig.player.setGrid (speech);
+    rig.player.moveBeat (2, 3.0); // the speech's clicks are the player's own
+    EXPECT_EQ (rig.player.grid.beats[2], speech.beats[2]);
+}
+
 TEST (Player, ABusyGridLockCostsThatBlockItsClicksOnly)
 {
     PlayerRig rig (44100.0, 512, 10.0, 0.25f);

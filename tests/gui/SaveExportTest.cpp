@@ -244,6 +244,15 @@ TEST (SaveExport, AGrooveLeavesAsAStretchedWavAndALiveSet)
     EXPECT_EQ (contents (w.exports),
                juce::StringArray ({ "groove (Tactora 110 BPM) (2).wav", "groove (Tactora 110 BPM).wav" }));
     EXPECT_EQ (contents (w.sets), juce::StringArray ({ "My Set.als" })); // a WAV needs no copy for Live
+
+    // The export folder at its default, not made yet: it is made on the way.
+    tc::setExportFolder ({});
+    const auto music = tc::defaultExportFolder();
+    music.deleteRecursively();
+    ASSERT_TRUE (w.exportAt ("120", false));
+    ASSERT_TRUE (w.finishExport());
+    EXPECT_EQ (contents (music), juce::StringArray ({ "groove (Tactora 120 BPM).wav" }));
+    music.deleteRecursively();
 }
 
 // A song in 3 asks first; CANCEL saves nothing, 4/4 and 3/4 give sets in those meters. A

@@ -57,7 +57,15 @@ juce::String tempoText (double bpm)
 
 juce::String fileName (const Analysis& analysis, double bpm, Format format)
 {
-    const juce::String suffix = " (Tactora " + tempoText (bpm) + " BPM)" + (format == Format::wav ? ".wav" : ".aif");
+    return fileName (analysis, bpm, format, 1);
+}
+
+juce::String fileName (const Analysis& analysis, double bpm, Format format, int n)
+{
+    juce::String suffix = " (Tactora " + tempoText (bpm) + " BPM)";
+    if (n > 1)
+        suffix << " (" << n << ")";
+    suffix << (format == Format::wav ? ".wav" : ".aif");
     return fittedFileName (analysis.file.getFileNameWithoutExtension(), suffix);
 }
 

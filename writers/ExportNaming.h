@@ -32,6 +32,11 @@ juce::String tempoText (double bpm);
 /** "Track (Tactora 124 BPM).wav" or ".aif", shortened to fit the file system. */
 juce::String fileName (const Analysis& analysis, double bpm, Format format);
 
+/** The name of the n-th export of a track at one tempo: fileName for n <= 1, else with
+    " (n)" before the extension, "Track (Tactora 124 BPM) (2).wav", the track's name
+    shortened so the whole still fits the file system. */
+juce::String fileName (const Analysis& analysis, double bpm, Format format, int n);
+
 /** The whole bars of audio before the 1 that an export with the intro carries.
     meter 3 or 4 forces a meter; any other value means the grid's own. */
 int introBars (const Analysis& analysis, int meter);

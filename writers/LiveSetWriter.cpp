@@ -194,16 +194,22 @@ juce::Result save (const juce::File& out, const juce::String& text, const writer
         return cantWrite;
 
     // The gzip stream drops the results of its last writes, so a latch on the stream below
-    // it catches a full disk before the temporary can replace the old set.
+    // it catches a full disk before the temporary can replace the old set. It also counts
+    // the bytes: a file stream's last flush loses a short write without a word.
     struct Latch : juce::OutputStream
     {
         explicit Latch (juce::OutputStream& s) : inner (s) {}
-        bool write (const void* data, size_t size) override { return ok = inner.write (data, size) && ok; }
+        bool write (const void* data, size_t size) override
+        {
+            bytes += (juce::int64) size;
+            return ok = inner.write (data, size) && ok;
+        }
         void flush() override { inner.flush(); }
         bool setPosition (juce::int64 p) override { return inner.setPosition (p); }
         juce::int64 getPosition() override { return inner.getPosition(); }
         juce::OutputStream& inner;
         bool ok = true;
+        juce::int64 bytes = 0;
     };
 
     Latch latch (*stream);
@@ -214,9 +220,12 @@ juce::Result save (const juce::File& out, const juce::String& text, const writer
     }
     stream->flush();
     bool complete = latch.ok;
+    const bool toFile = dynamic_cast<juce::FileOutputStream*> (stream.get()) != nullptr;
     if (auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get()))
         complete = complete && file->getStatus().wasOk();
     stream.reset();
+    if (toFile)
+        complete = complete && temporary.getFile().getSize() == latch.bytes;
 
     if (! complete || ! temporary.replaceTarget())
         return cantWrite;

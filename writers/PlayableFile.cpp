@@ -5,6 +5,7 @@
 #include "writers/AudioFileWriting.h"
 #include "writers/ExportNaming.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,7 +83,16 @@ bool reusable (const juce::File& candidate, const juce::AudioFormatReader& sourc
            && std::abs (r->sampleRate - source.sampleRate) < 0.5 && r->metadataValues[sourceKey] == tag;
 }
 
-bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const juce::String& tag, bool& readFailed)
+enum class CopyEnd
+{
+    written,
+    readFailed,
+    writeFailed,
+    cancelled
+};
+
+CopyEnd writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const juce::String& tag,
+                   const std::function<bool (double)>& progress)
 {
     const int channels = juce::jlimit (1, 2, (int) source.numChannels);
     juce::StringPairArray metadata;
@@ -91,7 +101,7 @@ bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const j
     juce::WavAudioFormat wav;
     auto writer = writers::detail::openWriter (wav, temp, source.sampleRate, channels, copyBits, metadata);
     if (writer == nullptr)
-        return false;
+        return CopyEnd::writeFailed;
 
     juce::AudioBuffer<float> buffer (channels, blockSize);
     const auto length = source.lengthInSamples;
@@ -99,18 +109,19 @@ bool writeCopy (juce::AudioFormatReader& source, const juce::File& temp, const j
     {
         const int n = (int) std::min<juce::int64> (blockSize, length - p);
         if (! source.read (&buffer, 0, n, p, true, true))
-        {
-            readFailed = true;
-            return false;
-        }
+            return CopyEnd::readFailed;
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            return false;
+            return CopyEnd::writeFailed;
+        if (progress && ! progress ((double) (p + n) / (double) length))
+            return CopyEnd::cancelled;
     }
-    return writers::detail::closeAndVerify (writer, temp, length, channels, copyBits);
+    return writers::detail::closeAndVerify (writer, temp, length, channels, copyBits) ? CopyEnd::written
+                                                                                     : CopyEnd::writeFailed;
 }
 } // namespace
 
-juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error)
+juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error,
+                        const std::function<bool (double)>& progress)
 {
     const auto& file = analysis.file;
     // Live gets the track itself, which must be there: a missing file is no success.
@@ -155,13 +166,17 @@ juce::File playableFile (const Analysis& analysis, const juce::File& folder, juc
     }
 
     writers::detail::TempBeside temp (target);
-    bool readFailed = false;
-    if (! writeCopy (*source, temp.getFile(), tag, readFailed) || ! temp.replaceTarget())
+    auto end = writeCopy (*source, temp.getFile(), tag, progress);
+    if (end == CopyEnd::written && ! temp.replaceTarget())
+        end = CopyEnd::writeFailed;
+    switch (end)
     {
-        error = readFailed ? tr ("Can't read %1", file.getFileName()) : tr ("Can't write %1", target.getFullPathName());
-        return {};
+        case CopyEnd::written: return target;
+        case CopyEnd::readFailed: error = tr ("Can't read %1", file.getFileName()); break;
+        case CopyEnd::writeFailed: error = tr ("Can't write %1", target.getFullPathName()); break;
+        case CopyEnd::cancelled: error = tr ("Cancelled"); break;
     }
-    return target;
+    return {};
 }
 
 } // namespace tc

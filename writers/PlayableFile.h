@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace tc
 {
 
@@ -14,7 +16,9 @@ namespace tc
     anything else, gets the next free name "(2)", "(3)"... Nothing is ever replaced.
     Any thread; copies into one folder are made one at a time within the process.
     On failure returns an empty File and sets `error` to a translated text; on success
-    leaves `error` as it was. */
-juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error);
+    leaves `error` as it was. `progress` (may be empty) gets the copied fraction in [0, 1]
+    after every block of a copy; false stops it with "Cancelled", leaving no file behind. */
+juce::File playableFile (const Analysis& analysis, const juce::File& folder, juce::String& error,
+                         const std::function<bool (double)>& progress = {});
 
 } // namespace tc

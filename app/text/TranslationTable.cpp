@@ -434,7 +434,7 @@ const TranslationRow rows[] = {
     { "4/4: the song plays in time in a 4/4 set, its first 1 on a bar line. 3/4: the whole set counts in 3.",
       "4/4: la canción suena a tiempo en un set en 4/4, su primer 1 en una línea de compás. 3/4: todo el set va en 3.",
       "4/4：歌曲在 4/4 的 Set 中合拍播放，首个第 1 拍在小节线上。3/4：整个 Set 按 3 拍计。",
-      "4/4：曲は 4/4 のセットでテンポに合って再生され、最初の1拍目が小節線に乗ります。3/4：セット全体が3拍子になります。" },
+      "4/4：4/4 のセットでも曲はテンポどおりに再生され、最初の 1 拍目が小節線に乗ります。 3/4：セット全体が 3 拍子になります。" },
     { "Connect Tactora to Ableton Live", "Conectar Tactora con Ableton Live", "将 Tactora 连接到 Ableton Live", "Tactora を Ableton Live に接続" },
     { "Tactora puts tracks into Live through a small Live script (once).\n\nInstall it now into your Ableton User Library?",
       "Tactora pone los temas en Live mediante un pequeño script de Live (una sola vez).\n\n¿Instalarlo ahora en tu User Library de Ableton?",
@@ -652,7 +652,7 @@ const TranslationRow rows[] = {
       "适用于 Logic、Cubase 及其他所有 DAW：文件正好从第 1 拍开始，按你的速度，每一拍都在网格上。把 DAW 设为同一速度、3/4 拍，将文件放在第 1 小节。",
       "Logic、Cubase などあらゆる DAW 向け：ファイルは1拍目ちょうどから始まり、すべての拍があなたのテンポのグリッド上に。DAW を同じテンポの 3/4 にしてファイルを1小節目に置いてください。" },
     { "Exported with its intro. Set your DAW to %1 BPM in 3/4 and put it on bar 1: the 1 lands on bar %2.",
-      "Exportado con su intro. Pon tu DAW a %1 BPM en 3/4 y colócalo en el compás 1: el 1 cae en el compás %2.",
+      "Exportado con su intro. DAW a %1 BPM en 3/4, colócalo en el compás 1: el 1 cae en el compás %2.",
       "已连同前奏导出。把 DAW 设为 %1 BPM、3/4 拍，放在第 1 小节：第 1 拍落在第 %2 小节。",
       "イントロ付きで書き出しました。DAW を %1 BPM の 3/4 にして1小節目に置けば、1拍目は %2 小節目に来ます。" },
     { "Exported. Set your DAW to %1 BPM in 3/4 and put it on bar 1.",
@@ -710,11 +710,11 @@ const TranslationRow rows[] = {
       "已在 Live 中，节拍对齐。从 %1 起第 1 拍落在 Live 的第 %2 拍：“保存 LIVE SET”可把小节对正。",
       "Live でテンポに合っています。%1 から1拍目が Live の %2 拍目に来ます：「LIVEセットを保存」なら小節が正しくそろいます。" },
     { "Saved: open it in Live. The odd bar gets its own meter, so every 1 is on a bar line.",
-      "Guardado: ábrelo en Live. El compás irregular tiene su propio compás de tiempo, así que cada 1 cae en una línea de compás.",
+      "Guardado: ábrelo en Live. El compás irregular lleva su propia métrica: cada 1 cae en línea de compás.",
       "已保存：请在 Live 中打开。这个不规则小节有自己的拍号，因此每个第 1 拍都在小节线上。",
       "保存しました：Live で開いてください。変則小節には専用の拍子が付くので、どの1拍目も小節線に乗ります。" },
     { "Saved: open it in Live. %1 odd bars get their own meter, so every 1 is on a bar line.",
-      "Guardado: ábrelo en Live. %1 compases irregulares tienen su propio compás de tiempo, así que cada 1 cae en una línea de compás.",
+      "Guardado: ábrelo en Live. %1 compases irregulares llevan su métrica: cada 1 cae en línea de compás.",
       "已保存：请在 Live 中打开。%1 个不规则小节各有自己的拍号，因此每个第 1 拍都在小节线上。",
       "保存しました：Live で開いてください。%1 個の変則小節には専用の拍子が付くので、どの1拍目も小節線に乗ります。" },
     { "Exported at %1 BPM. Odd bars: %2.",
@@ -826,6 +826,11 @@ const TranslationRow rows[] = {
       "Tactora no puede manejar el nombre de este archivo: no es texto UTF-8. Cambia el nombre del archivo y vuelve a soltarlo.",
       "Tactora 无法处理此文件的名称：它不是 UTF-8 文本。请重命名该文件，然后重新拖入。",
       "Tactora はこのファイル名を扱えません：UTF-8 のテキストではありません。ファイル名を変更してから、もう一度ドロップしてください。" },
+
+    // Saving a Live Set from the main window.
+    { "Saving the Live Set: %1 %", "Guardando el Live Set: %1 %", "正在保存 Live Set：%1 %", "Live セットを保存中：%1 %" },
+    { "%1 is already there. Replace it?", "%1 ya existe. ¿Reemplazarlo?", "%1 已存在。要替换吗？", "%1 はすでにあります。置き換えますか？" },
+    { "REPLACE", "REEMPLAZAR", "替换", "置き換える" },
 
     // Texts of the writers.
     { "The beat grid of this track is damaged: analyse it again.",

@@ -13,4 +13,13 @@ inline void settle (int ms = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** The first child button of `parent` showing that caption, or null. */
+inline juce::Button* captioned (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
 } // namespace tc::test

@@ -48,6 +48,11 @@ TEST (ExportNaming, FileNameCarriesTempoAndExtension)
     EXPECT_EQ (fileName (a, 124, Format::wav), "Song (Tactora 124 BPM).wav");
     EXPECT_EQ (fileName (a, 99.5, Format::aiff), "Song (Tactora 99.50 BPM).aif");
     EXPECT_EQ (fileName (a, 99.5, (Format) 7), "Song (Tactora 99.50 BPM).aif");
+
+    // The second and later exports of one track at one tempo.
+    EXPECT_EQ (fileName (a, 124, Format::wav, 1), "Song (Tactora 124 BPM).wav");
+    EXPECT_EQ (fileName (a, 124, Format::wav, 2), "Song (Tactora 124 BPM) (2).wav");
+    EXPECT_EQ (fileName (a, 99.5, Format::aiff, 13), "Song (Tactora 99.50 BPM) (13).aif");
 }
 
 TEST (ExportNaming, LongNamesAreShortenedToFitTheFileSystem)
@@ -65,6 +70,11 @@ TEST (ExportNaming, LongNamesAreShortenedToFitTheFileSystem)
     EXPECT_TRUE (name.startsWith (juce::String (juce::CharPointer_UTF8 ("\xe9\x9f\xb3"))));
     // Cut at a character boundary: the text survives a UTF-8 round trip unchanged.
     EXPECT_EQ (juce::String::fromUTF8 (name.toRawUTF8()), name);
+
+    // A numbered name cuts the track's name further and keeps the tempo and the number.
+    const auto second = fileName (a, 124, Format::wav, 999);
+    EXPECT_LE (second.getNumBytesAsUTF8(), 255u);
+    EXPECT_TRUE (second.endsWith (" (Tactora 124 BPM) (999).wav"));
 
     EXPECT_EQ (tc::fittedFileName ("short", ".wav"), "short.wav");
 }

@@ -10,6 +10,8 @@
 
 #include <BinaryData.h>
 
+#include "support/AudioFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -482,6 +484,15 @@ TEST (LiveSetWriter, FailedWritesLeaveTheOldSetAndNoTemporary)
         EXPECT_EQ (out.loadFileAsString(), "the old set");
         EXPECT_TRUE (folder.strays().isEmpty()) << folder.strays().joinIntoString (",");
     }
+
+    // A file system that fills up under the real file stream, whose last flush comes back
+    // short without an error.
+    {
+        const tc::test::FileSizeLimit limit (2048);
+        EXPECT_EQ (tc::writeLiveSet (out, { good }, 120, 0, 4).getErrorMessage(), cantWrite);
+    }
+    EXPECT_EQ (out.loadFileAsString(), "the old set");
+    EXPECT_TRUE (folder.strays().isEmpty()) << folder.strays().joinIntoString (",");
 
     // A stream that cannot be opened.
     const auto unopened = tc::writers::detail::writeLiveSet (out, { good }, 120, 0, 4, BinaryData::Live12Template_als,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <sys/stat.h>
@@ -246,5 +247,29 @@ TEST_F (PlayableFile, AFailedWriteLeavesNothingBehind)
     EXPECT_EQ (copy, juce::File());
     EXPECT_EQ (error, "Can't write " + copies().getChildFile ("Song.wav").getFullPathName());
     EXPECT_EQ (copies().getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+// A copy reports how far it is, and a stop leaves neither a copy nor a temporary.
+TEST_F (PlayableFile, CopyReportsProgressAndStops)
+{
+    const auto f = source ("Song.ogg", 2, 44100 * 5);
+    std::vector<double> seen;
+    juce::String error;
+    const auto copy = tc::playableFile (track (f), copies(), error, [&] (double p) {
+        seen.push_back (p);
+        return true;
+    });
+    ASSERT_TRUE (copy.existsAsFile()) << error;
+    ASSERT_GE (seen.size(), 3u); // 5 s at 44.1 kHz: four blocks of 65536
+    EXPECT_TRUE (std::is_sorted (seen.begin(), seen.end()));
+    EXPECT_DOUBLE_EQ (seen.back(), 1.0);
+
+    const auto other = source ("Other.ogg", 2, 44100 * 5, 220);
+    int calls = 0;
+    error = {};
+    EXPECT_EQ (tc::playableFile (track (other), copies(), error, [&] (double) { return ++calls < 2; }), juce::File());
+    EXPECT_EQ (error, "Cancelled");
+    EXPECT_EQ (calls, 2);
+    EXPECT_EQ (copies().getNumberOfChildFiles (juce::File::findFiles, "*"), 1); // only Song.wav
 }
 } // namespace

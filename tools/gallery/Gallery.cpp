@@ -12,6 +12,7 @@
 #include "DialogPictures.h"
 #include "LivePictures.h"
 #include "MainWindowPictures.h"
+#include "SavePictures.h"
 #include "WarpPictures.h"
 #include "WavePictures.h"
 #include "gui/WindowManagerAtoms.h"
@@ -379,6 +380,7 @@ int main (int argc, char** argv)
     {
         failures += mainWindowPictures (dir);
         failures += livePictures (dir);
+        failures += savePictures (dir);
     }
     failures += warpPictures (dir);
     config.deleteRecursively();

@@ -29,24 +29,6 @@ bool saveLaunch (tc::MainComponent& main, const juce::File& file)
     return savePng (main.createComponentSnapshot (area, true, 1.0f), file);
 }
 
-/** A box as the screen shows it: the look's own alert window with its buttons. */
-bool saveBox (const tc::livelink::Box& box, const juce::File& file)
-{
-    const auto icon = box.icon == tc::livelink::Box::Icon::question  ? juce::MessageBoxIconType::QuestionIcon
-                    : box.icon == tc::livelink::Box::Icon::warning ? juce::MessageBoxIconType::WarningIcon
-                                                                   : juce::MessageBoxIconType::InfoIcon;
-    std::unique_ptr<juce::AlertWindow> window (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        box.title, box.message, box.buttons[0], box.buttons[1], box.buttons[2], icon, box.buttons.size(), nullptr));
-    juce::Image image (juce::Image::ARGB, window->getWidth() + 24, window->getHeight() + 24, true,
-                       juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xFF2A2D31));
-        g.setOrigin (12, 12);
-        window->paintEntireComponent (g, true);
-    }
-    return savePng (image, file);
-}
 
 std::string helloIn (const char* signature)
 {
@@ -164,6 +146,24 @@ int languagePictures (const juce::File& dir, int language, const juce::File& aud
     return failures;
 }
 } // namespace
+
+bool saveBox (const tc::livelink::Box& box, const juce::File& file)
+{
+    const auto icon = box.icon == tc::livelink::Box::Icon::question  ? juce::MessageBoxIconType::QuestionIcon
+                    : box.icon == tc::livelink::Box::Icon::warning ? juce::MessageBoxIconType::WarningIcon
+                                                                   : juce::MessageBoxIconType::InfoIcon;
+    std::unique_ptr<juce::AlertWindow> window (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        box.title, box.message, box.buttons[0], box.buttons[1], box.buttons[2], icon, box.buttons.size(), nullptr));
+    juce::Image image (juce::Image::ARGB, window->getWidth() + 24, window->getHeight() + 24, true,
+                       juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF2A2D31));
+        g.setOrigin (12, 12);
+        window->paintEntireComponent (g, true);
+    }
+    return savePng (image, file);
+}
 
 int livePictures (const juce::File& dir)
 {

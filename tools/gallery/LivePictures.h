@@ -1,5 +1,7 @@
 #pragma once
 
+#include "livelink/SendDecisions.h"
+
 #include <juce_core/juce_core.h>
 
 /** Renders the main window's LAUNCH panel in each interface language, at the smallest
@@ -9,3 +11,7 @@
     free port; HOME points into `dir` while it runs, so nothing is installed for the user.
     Needs the message loop. Returns the failures. */
 int livePictures (const juce::File& dir);
+
+/** A box as the screen shows it, the look's own alert window with its buttons, written as
+    a PNG file. */
+bool saveBox (const tc::livelink::Box& box, const juce::File& file);

@@ -119,6 +119,14 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     sendButton.onClick = [this] { sendToAbleton(); };
     addAndMakeVisible (sendButton);
 
+    for (auto* launchKey : { &saveLiveSetButton, &exportAudioButton })
+    {
+        launchKey->setColour (juce::TextButton::buttonColourId, space::amber);
+        addAndMakeVisible (*launchKey);
+    }
+    saveLiveSetButton.onClick = [this] { saveLiveSet(); };
+    exportAudioButton.onClick = [this] { showExport(); };
+
     addChildComponent (hyperspace);
     updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
     addChildComponent (updateNotice);
@@ -150,6 +158,13 @@ MainComponent::~MainComponent()
     analysisThread.reset();
     cancelPendingUpdate();
     hyperspace.stopTimer();
+    // A stopped export or save removes what it had begun and posts nothing.
+    for (auto* worker : { exportThread.get(), saveThread.get() })
+        if (worker != nullptr)
+            worker->stop (10000);
+    exportThread.reset();
+    saveThread.reset();
+    delete exportDialog.getComponent();
 
     // Its panel stops the batch's job, waiting for it as long as it takes to notice.
     delete batchWindow.getComponent();
@@ -162,6 +177,7 @@ MainComponent::~MainComponent()
         send->signalThreadShouldExit();
     for (auto& send : sendThreads)
         send->stop (3000);
+    delete settingsDialog.getComponent();
 
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
@@ -203,6 +219,9 @@ void MainComponent::applyLanguage()
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
     setCaption (sendButton, tr ("SEND TO ABLETON"));
+    setCaption (saveLiveSetButton, tr ("SAVE LIVE SET"));
+    setCaption (exportAudioButton, tr ("EXPORT AUDIO"));
+    exportAudioButton.setTooltip (tr ("For Logic, Cubase and other DAWs: a WAV or AIFF at your tempo, starting on the 1"));
 
     zovoView.earlierButton.setTooltip (tr ("Move the 1 a beat earlier, when the high click isn't on the 1"));
     zovoView.laterButton.setTooltip (tr ("Move the 1 a beat later, when the high click isn't on the 1"));
@@ -284,10 +303,6 @@ void MainComponent::togglePlay()
     if (player.position() >= transport.getLengthInSeconds() - 0.05)
         player.seek (0.0);
     player.play();
-}
-
-void MainComponent::showSettings()
-{
 }
 
 void MainComponent::startMorph (double to)

@@ -16,6 +16,7 @@
 #include "ui/warp/Overview.h"
 #include "ui/warp/ZovoView.h"
 #include "writers/ClipSpec.h"
+#include "writers/ExportNaming.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tc
@@ -45,7 +47,9 @@ struct WindowLayout;
     touches only progressFraction (atomic) and, under analysisLock, progressText and the
     pending result; the Live probe, which writes only liveState (atomic); the sends to
     Live, which touch only their own copy of the analysis and hand back through the
-    message thread; and the audio and read-ahead threads, which reach only the player. */
+    message thread; the export and save workers, which write only exportProgress and
+    saveProgress (atomics) and hand their results back through the message thread; and
+    the audio and read-ahead threads, which reach only the player. */
 class MainComponent : public juce::Component,
                       public juce::FileDragAndDropTarget,
                       public juce::Timer,
@@ -57,8 +61,9 @@ public:
         30 Hz timer. Never fails. */
     MainComponent();
 
-    /** Stops the timer, then the analysis worker, the Live probe and any send to Live (each
-        sees the request within its wait; none is killed), then the audio; saves pending
+    /** Stops the timer, then the analysis, export and save workers, the Live probe and
+        any send to Live (each sees the request within its wait; none is killed; a stopped
+        export or save posts nothing), closes its dialogs, then the audio; saves pending
         settings; resets the look. */
     ~MainComponent() override;
 
@@ -108,7 +113,8 @@ public:
     /** PLAY and Space: pause while playing; else play, from the start when at the end. */
     void togglePlay();
 
-    /** The settings dialog. Not there yet: does nothing. */
+    /** Opens the settings dialog over this window, or brings the open one forward. Its
+        changes reach this window at once: language, waveform, placement, CHECK NOW. */
     void showSettings();
 
     /** Asks before quitting while the batch holds tracks ("Quit Tactora?"), over the batch
@@ -204,14 +210,44 @@ public:
     /** NEXT: seeks to the next spot to check and shows it. */
     void showNextCheck();
 
+    // SAVE LIVE SET and EXPORT AUDIO (message thread). Each works on its own copy of the
+    // installed analysis: edits made meanwhile don't reach a save or export under way.
+
+    /** SAVE LIVE SET: for a song in 3 asks first in which meter, then saveLiveSetAs.
+        Nothing without a track or while a save runs. */
+    void saveLiveSet();
+
+    /** The save chooser, proposing the track's name then " [Tactora].als" in the export
+        folder; the chosen set (".als" appended when missing, asking before it replaces a
+        file the chooser didn't ask about) is written on a worker with its progress in the
+        status line, then shown in the file manager. A cancelled chooser or question
+        changes nothing. */
+    void saveLiveSetAs (std::shared_ptr<const Analysis> analysis, MarkerSpacing spacing, int meter,
+                        bool clipStartsOnTheOne);
+
+    /** EXPORT AUDIO: opens the export dialog, or brings the open one forward; refuses a
+        speech in the status line. Nothing without a track or while an export runs. */
+    void showExport();
+
+    /** Renders `analysis` to `target` on the export worker; the timer shows the progress and
+        the result comes to the status line, the file shown in the file manager. Nothing
+        without an analysis or while an export runs. */
+    void startExport (std::shared_ptr<const Analysis> analysis, const juce::File& target, audioexport::Format format,
+                      double tempo, bool keepIntro, int meter);
+
+    /** Set by tests: the save chooser comes here instead of onto the screen, with the
+        proposed file and where the choice goes (an empty File for a cancel). */
+    std::function<void (const juce::File&, std::function<void (const juce::File&)>)> saveChooserShown;
+
     /** Called last by applyLanguage; the application sets it. */
     std::function<void()> onLanguageApplied;
 
     /** The port of the Live script on 127.0.0.1; tests point it at a stand-in. */
     std::atomic<int> livePort { livelink::scriptPort };
 
-    /** Set by tests: the Live link's boxes and questions come here instead of onto the
-        screen, with the function their answer goes to (empty for a box that asks nothing). */
+    /** Set by tests: the window's boxes and questions (the Live link's, the save's) come
+        here instead of onto the screen, with the function their answer goes to (empty for
+        a box that asks nothing). */
     std::function<void (const livelink::Box&, std::function<void (int)>)> liveBoxShown;
 
     /** The clock of the ORIGINAL/WARPED morph, in milliseconds; tests set their own. */
@@ -237,6 +273,10 @@ public:
     BatchPanel* getBatchPanel() const noexcept;
     bool isQuitQuestionOpen() const noexcept { return quitQuestionOpen; }
     UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
+    juce::Component* getExportDialog() const noexcept { return exportDialog.getComponent(); }
+    juce::Component* getSettingsDialog() const noexcept { return settingsDialog.getComponent(); }
+    bool isExporting() const noexcept { return exportThread != nullptr; }
+    bool isSaving() const noexcept { return saveThread != nullptr; }
 
 private:
     void startMorph (double to);
@@ -264,6 +304,14 @@ private:
     void sendFinished (juce::Thread* job, const livelink::Reply& reply, int songMeter,
                        std::shared_ptr<const Analysis> sent);
     void showLiveBox (const livelink::Box& box, std::function<void (int)> answer);
+    void exportConfirmed (std::shared_ptr<const Analysis> copy, audioexport::Format format, double tempo,
+                          bool keepIntro, int meter);
+    void exportDone (const juce::String& error, const juce::File& target, double tempo);
+    void saveChosen (std::shared_ptr<const Analysis> copy, const juce::File& chosen, MarkerSpacing spacing, int meter,
+                     bool clipStartsOnTheOne);
+    void startSave (std::shared_ptr<const Analysis> copy, const juce::File& set, MarkerSpacing spacing, int meter,
+                    bool clipStartsOnTheOne);
+    void saveDone (const juce::String& error, const juce::File& set, int oddBars);
 
     UpdateNotice updateNotice;
 
@@ -280,6 +328,8 @@ private:
     juce::AudioSourcePlayer sourcePlayer;
     Player player;
     std::unique_ptr<AudioOutput> audioOutput;
+    // The open settings dialog window; null once it is closed.
+    juce::Component::SafePointer<juce::Component> settingsDialog;
 
     space::GearButton settingsButton { "SETTINGS" };
 
@@ -315,15 +365,34 @@ private:
     juce::Slider metronomeLevelSlider, musicLevelSlider;
     juce::Rectangle<float> musicLabelArea;
     juce::TextButton sendButton { "SEND TO ABLETON" };
+    juce::TextButton saveLiveSetButton { "SAVE LIVE SET" };
+    juce::TextButton exportAudioButton { "EXPORT AUDIO" };
 
     bool quitQuestionOpen = false;
     MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;
+    // The open export dialog window; null once it is closed.
+    juce::Component::SafePointer<juce::Component> exportDialog;
 
     // The batch window, once opened; both become null when it is closed.
     juce::Component::SafePointer<BatchWindow> batchWindow;
     juce::Component::SafePointer<BatchPanel> batchPanel;
     // Folder walks for the batch; none outlives this window.
     batch::Gathering batchGathering;
+
+    // The export: non-null from the start of an export until its result is handled. The
+    // worker writes only exportProgress; the rest is the message thread's, set before it
+    // starts.
+    std::unique_ptr<Worker> exportThread;
+    std::atomic<double> exportProgress { 0.0 };
+    double exportBpm = 0.0;
+    int exportIntroBars = 0;
+    int exportMeter = 4;
+    std::vector<std::pair<juce::int64, int>> exportOddBars;
+
+    // The save's WAV copy and Live Set, written on a worker of their own: a long track's
+    // copy would hold the window for seconds. The worker writes only saveProgress.
+    std::atomic<double> saveProgress { 0.0 };
+    std::unique_ptr<Worker> saveThread;
 
     // The grid history of the open track: JUCE's defaults keep the newest 3000 edits.
     juce::UndoManager undoManager;

@@ -3,6 +3,9 @@
 
 #include "analysis/Analysis.h"
 #include "app/text/Translations.h"
+#include "app/space/Colours.h"
+#include "ui/main/ExportFlow.h"
+#include "ui/main/SaveFlow.h"
 #include "ui/main/ViewMotion.h"
 #include "ui/main/WindowLayout.h"
 
@@ -45,6 +48,8 @@ void MainComponent::resized()
     metronomeLevelSlider.setBounds (l.metronomeLevel);
     musicLevelSlider.setBounds (l.musicLevel);
     sendButton.setBounds (l.send);
+    saveLiveSetButton.setBounds (l.saveLiveSet);
+    exportAudioButton.setBounds (l.exportAudio);
 }
 
 void MainComponent::setBlendKeepingCentre (double blend)
@@ -69,6 +74,15 @@ void MainComponent::repaintArea (juce::Rectangle<float> area)
 void MainComponent::timerCallback()
 {
     animTime += 1.0 / 30.0;
+
+    // An export's progress, else a save's, in the status line.
+    if (exportThread != nullptr || saveThread != nullptr)
+    {
+        const auto text = exportThread != nullptr ? exportflow::exportingText (exportBpm, exportProgress.load())
+                                                  : saveflow::savingText (saveProgress.load());
+        if (text != statusText)
+            setStatus (text, space::amber);
+    }
 
     if (hyperspace.isVisible())
     {

@@ -1,0 +1,69 @@
+#include "ui/main/SaveJob.h"
+
+#include "analysis/Analysis.h"
+#include "app/services/RegularFile.h"
+#include "app/text/Translations.h"
+#include "ui/main/SaveFlow.h"
+#include "writers/LiveSetWriter.h"
+#include "writers/MainClip.h"
+#include "writers/PlayableFile.h"
+
+namespace tc::saveflow
+{
+namespace
+{
+constexpr double speechTempo = 124.0;
+
+// Whether a file can be made in an existing folder, tried for real: permissions, a
+// read-only or immutable folder and a full file system all answer, for root too.
+bool canCreateIn (const juce::File& folder)
+{
+    const auto probe = folder.getNonexistentChildFile (".tactora-probe", ".tmp", false);
+    const bool made = probe.create().wasOk();
+    probe.deleteFile();
+    return made;
+}
+
+// A folder we may create files in; a missing one counts when its parent is such a folder.
+bool writableFolder (const juce::File& folder)
+{
+    if (folder.exists())
+        return folder.isDirectory() && canCreateIn (folder);
+    const auto parent = folder.getParentDirectory();
+    return parent != folder && writableFolder (parent);
+}
+} // namespace
+
+juce::String saveProblem (const Analysis& analysis, const juce::File& set)
+{
+    if (analysis.error.isNotEmpty() || analysis.grid.beats.size() < 2)
+        return tr ("Nothing to export.");
+    if (! isRegularFile (analysis.file))
+        return tr ("Can't read %1", analysis.file.getFileName());
+
+    const auto folder = set.getParentDirectory();
+    if (! folder.isDirectory() || ! canCreateIn (folder) || (set.exists() && ! isRegularFile (set)))
+        return tr ("Can't write %1", set.getFullPathName());
+    if (const auto audio = audioFolder (set); analysis.needsWav && ! writableFolder (audio))
+        return tr ("Can't write %1", audio.getFullPathName());
+    return {};
+}
+
+juce::Result saveSet (const Analysis& analysis, const juce::File& set, MarkerSpacing spacing, int meter,
+                      bool clipStartsOnTheOne, const std::function<bool (double)>& progress)
+{
+    if (const auto problem = saveProblem (analysis, set); problem.isNotEmpty())
+        return juce::Result::fail (problem);
+
+    juce::String error;
+    const auto audio = playableFile (analysis, audioFolder (set), error, progress);
+    if (audio == juce::File())
+        return juce::Result::fail (error.isNotEmpty() ? error : juce::String ("Unknown Error"));
+
+    auto clip = mainClip (analysis, audio, 4, spacing, speechTempo);
+    clip.startOnTheOne = clipStartsOnTheOne && clip.warped;
+    const double tempo = analysis.grid.kind == Grid::speech ? speechTempo : analysis.grid.tempo;
+    return writeLiveSet (set, { clip }, tempo, -1, meter);
+}
+
+} // namespace tc::saveflow

@@ -222,6 +222,10 @@ TEST_F (BatchWindowTest, DroppedFoldersGoToTheBatch)
     drop ({ single.getFullPathName() });
     EXPECT_EQ (main->getStatusText(), "3 tracks in the BATCH window: they warp one after another.");
     EXPECT_EQ (panel().trackCount(), 3);
+    // The third track's warping ends with a status of its own: let it, so the answer to
+    // the next drop is what the panel shows afterwards.
+    ASSERT_TRUE (pumpUntil ([&] { return allDone (panel()) && ! panel().jobRunning(); }, warpWaitMs));
+    settle (200);
     drop ({ single.getFullPathName() });
     EXPECT_EQ (panel().trackCount(), 3);
     EXPECT_EQ (panel().getStatus().text, "Those tracks are in the batch already.");

@@ -3,6 +3,7 @@
 #include "app/space/Colours.h"
 #include "app/space/Drawing.h"
 #include "app/space/Fonts.h"
+#include "app/space/TooltipText.h"
 
 #include <cmath>
 
@@ -280,6 +281,51 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
 int LookAndFeel::getSliderThumbRadius (juce::Slider&)
 {
     return 14;
+}
+
+namespace
+{
+constexpr float tooltipWidth = 400.0f;
+
+juce::Font tooltipFont()
+{
+    return juce::Font (13.0f, juce::Font::bold);
+}
+} // namespace
+
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                    juce::Rectangle<int> parentArea)
+{
+    const auto font = tooltipFont();
+    const auto lines = tooltipLines (tipText, font, tooltipWidth);
+    float widest = 0.0f;
+    for (const auto& line : lines)
+        widest = std::max (widest, font.getStringWidthFloat (line));
+    const int w = (int) (widest + 14.0f), h = (int) ((float) lines.size() * font.getHeight() + 6.0f);
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+
+    const auto font = tooltipFont();
+    const auto lines = tooltipLines (text, font, tooltipWidth);
+    const float lineHeight = font.getHeight();
+    float y = ((float) height - lineHeight * (float) lines.size()) / 2.0f;
+    g.setColour (findColour (juce::TooltipWindow::textColourId));
+    g.setFont (font);
+    for (const auto& line : lines)
+    {
+        g.drawText (line, juce::Rectangle<float> (0.0f, y, (float) width, lineHeight), juce::Justification::centred, false);
+        y += lineHeight;
+    }
 }
 
 } // namespace tc::space

@@ -13,6 +13,7 @@
 #include "support/FakeOpener.h"
 #include "support/LiveSets.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SyntheticMouse.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 #include "ui/export/ExportPanel.h"
@@ -253,6 +254,108 @@ TEST (SaveExport, AGrooveLeavesAsAStretchedWavAndALiveSet)
     ASSERT_TRUE (w.finishExport());
     EXPECT_EQ (contents (music), juce::StringArray ({ "groove (Tactora 120 BPM).wav" }));
     music.deleteRecursively();
+}
+
+// A person's whole session with one groove: open it, play and pause, look at it in
+// ORIGINAL and back in WARPED, drag a marker, undo and redo the drag, export at another
+// tempo with the intro and save a Live Set. Both files carry the edited grid.
+TEST (SaveExport, OneSessionFromDropToLive)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "session.wav");
+    const tc::test::FakeOpener opener;
+    Window w (temp);
+    auto& main = *w.main;
+    double clock = 1e6;
+    main.now = [&clock] { return clock; };
+    ASSERT_TRUE (w.install (groove));
+    const auto analysed = main.installedAnalysis()->grid;
+
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+    ASSERT_TRUE (main.keyPressed (space));
+    EXPECT_TRUE (main.getPlayer().transport.isPlaying());
+    EXPECT_TRUE (main.keyPressed (space));
+    EXPECT_FALSE (main.getPlayer().transport.isPlaying());
+
+    // The morph: ORIGINAL and WARPED on the window's clock.
+    auto& view = main.getView();
+    const auto morphTo = [&] (const juce::String& caption, double blend) {
+        auto* b = captioned (main, caption);
+        ASSERT_NE (b, nullptr) << caption;
+        b->triggerClick();
+        settle();
+        clock += 1500.0;
+        main.timerCallback();
+        EXPECT_EQ (view.mapping.blend, blend) << caption;
+    };
+    clock += 2000.0;
+    main.timerCallback();
+    ASSERT_EQ (view.mapping.blend, 1.0);
+    morphTo ("ORIGINAL", 0.0);
+    morphTo ("WARPED", 1.0);
+
+    // A marker of the second bar dragged 30 px and dropped where it is (Alt).
+    const int index = analysed.one + 5;
+    const auto handle = [&] {
+        return juce::Point<float> (view.xOf (view.mapping.toDisplay (main.getPlayer().grid.beats[(size_t) index])), 32.0f);
+    };
+    tc::test::SyntheticMouse mouse (view);
+    const auto from = handle();
+    mouse.dragAndRelease (from, from + juce::Point<float> (30.0f, 0.0f), 6, juce::ModifierKeys::altModifier);
+    const auto edited = main.installedAnalysis()->grid;
+    ASSERT_GT (std::abs (edited.beats[(size_t) index] - analysed.beats[(size_t) index]), 0.01);
+
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    EXPECT_TRUE (main.keyPressed (juce::KeyPress ('z', ctrl, 'z')));
+    EXPECT_EQ (main.installedAnalysis()->grid.beats, analysed.beats);
+    EXPECT_TRUE (main.keyPressed (juce::KeyPress ('y', ctrl, 'y')));
+    EXPECT_EQ (main.installedAnalysis()->grid.beats, edited.beats);
+
+    // The export at 100 BPM with its intro: the moved beat lands on the 100 BPM grid.
+    ASSERT_TRUE (w.exportAt ("100", true));
+    ASSERT_TRUE (w.finishExport());
+    EXPECT_EQ (main.getStatusColour(), colours::green) << main.getStatusText();
+    const auto wav = w.exports.getChildFile ("session (Tactora 100 BPM).wav");
+    std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (wav));
+    ASSERT_NE (reader, nullptr);
+    const int intro = tc::audioexport::introBars (*main.installedAnalysis(), 4);
+    const double k = 100.0 / 60.0 / main.installedAnalysis()->sampleRate, startBeat = -4.0 * intro;
+    const double endBeat = edited.beatAtTime ((double) main.installedAnalysis()->lengthInSamples
+                                              / main.installedAnalysis()->sampleRate);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) std::ceil ((endBeat - startBeat) / k));
+    EXPECT_EQ (reader->metadataValues[juce::WavAudioFormat::acidTempo].getDoubleValue(), 100.0);
+    reader.reset();
+    // The kick under the dragged marker sounds where the edited grid puts its time, not
+    // where the analysed one would.
+    const double movedAt = ((double) index - edited.one - startBeat) * 0.6;
+    const auto onsets = tc::test::clickOnsets (tc::test::readAudio (wav), main.installedAnalysis()->sampleRate, 0.2f);
+    const double audioAt = (edited.beatAtTime (analysed.beats[(size_t) index]) - startBeat) * 0.6;
+    EXPECT_TRUE (std::any_of (onsets.begin(), onsets.end(), [&] (double t) { return std::abs (t - audioAt) < 0.012; }))
+        << "the kick of the moved beat at " << audioAt << " s, its beat at " << movedAt << " s";
+    EXPECT_FALSE (std::any_of (onsets.begin(), onsets.end(), [&] (double t) { return std::abs (t - movedAt) < 0.012; }))
+        << "the unedited grid would have put it at " << movedAt << " s";
+
+    ASSERT_TRUE (w.exportAt ("100", true));
+    ASSERT_TRUE (w.finishExport());
+    EXPECT_TRUE (w.exports.getChildFile ("session (Tactora 100 BPM) (2).wav").existsAsFile());
+
+    ASSERT_TRUE (w.saveAs (w.sets.getChildFile ("Session.als")));
+    ASSERT_TRUE (w.finishSave());
+    EXPECT_EQ (main.getStatusText(), "Saved Session.als: open it in Live.");
+    auto root = tc::test::readLiveSet (w.sets.getChildFile ("Session.als"));
+    ASSERT_NE (root, nullptr);
+    const auto markers = tc::test::warpMarkers (*root);
+    for (size_t i = 0; i < edited.beats.size(); ++i)
+        EXPECT_TRUE (std::any_of (markers.begin(), markers.end(), [&] (const auto& m) {
+            return std::abs (m.first - edited.beats[i]) < 1e-6 && std::abs (m.second - ((double) i - edited.one)) < 1e-9;
+        })) << "beat " << i;
+
+    EXPECT_EQ (contents (w.exports),
+               juce::StringArray ({ "session (Tactora 100 BPM) (2).wav", "session (Tactora 100 BPM).wav" }));
+    EXPECT_EQ (contents (w.sets), juce::StringArray ({ "Session.als" }));
+    EXPECT_EQ (contents (temp.file ("")), juce::StringArray ({ "exports", "exports/session (Tactora 100 BPM) (2).wav",
+                                                           "exports/session (Tactora 100 BPM).wav", "session.wav",
+                                                           "sets", "sets/Session.als" }));
 }
 
 // A song in 3 asks first; CANCEL saves nothing, 4/4 and 3/4 give sets in those meters. A

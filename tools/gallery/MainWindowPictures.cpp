@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <vector>
 #include <cstdio>
 
 namespace
@@ -45,6 +46,61 @@ bool savePng (const juce::Image& image, const juce::File& file)
     std::printf ("%s %s\n", ok ? "wrote" : "FAILED", file.getFileName().toRawUTF8());
     return ok;
 }
+
+namespace
+{
+void collectTips (juce::Component& c, std::vector<juce::Component*>& out)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        if (auto* tipped = dynamic_cast<juce::SettableTooltipClient*> (child); tipped != nullptr && tipped->getTooltip().isNotEmpty())
+            out.push_back (child);
+        collectTips (*child, out);
+    }
+}
+
+/** Every tooltip the window shows with a track, each beside the control it belongs to, as
+    the look and feel draws it within a screen of the window's width. */
+bool tooltipSheet (tc::MainComponent& main, const juce::File& file)
+{
+    std::vector<juce::Component*> tipped;
+    collectTips (main, tipped);
+    auto& lf = main.getLookAndFeel();
+    const juce::Rectangle<int> screen (0, 0, main.getWidth(), main.getHeight());
+    const int controlWidth = 200, gap = 16;
+
+    std::vector<juce::Rectangle<int>> boxes;
+    int height = gap;
+    for (auto* c : tipped)
+    {
+        const auto tip = dynamic_cast<juce::SettableTooltipClient*> (c)->getTooltip();
+        boxes.push_back (lf.getTooltipBounds (tip, { controlWidth + 2 * gap, 0 }, screen));
+        height += juce::jmax (boxes.back().getHeight(), juce::jmin (c->getHeight(), 60)) + gap;
+    }
+
+    juce::Image sheet (juce::Image::ARGB, main.getWidth(), height, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xFF101216));
+    int y = gap;
+    for (size_t i = 0; i < tipped.size(); ++i)
+    {
+        auto* c = tipped[i];
+        const auto tip = dynamic_cast<juce::SettableTooltipClient*> (c)->getTooltip();
+        const int rowHeight = juce::jmax (boxes[i].getHeight(), juce::jmin (c->getHeight(), 60));
+        const auto picture = c->createComponentSnapshot (c->getLocalBounds(), true, 1.0f);
+        g.drawImageWithin (picture, gap, y, controlWidth, rowHeight, juce::RectanglePlacement::centred);
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin ({ controlWidth + 2 * gap, y });
+            lf.drawTooltip (g, tip, boxes[i].getWidth(), boxes[i].getHeight());
+        }
+        y += rowHeight + gap;
+    }
+    return savePng (sheet, file);
+}
+} // namespace
 
 int mainWindowPictures (const juce::File& dir)
 {
@@ -86,6 +142,10 @@ int mainWindowPictures (const juce::File& dir)
             main.getPlayer().transport.setPosition (6.0);
             pumpUntil ([] { return false; }, 100);
             failures += savePicture (main, name ("track")) ? 0 : 1;
+            if (size.x == 980)
+                failures += tooltipSheet (main, dir.getChildFile (juce::String ("main-tooltips-") + languageCodes[language] + ".png"))
+                                ? 0
+                                : 1;
 
             main.handOver (speechResult (speech));
             pumpUntil ([] { return false; }, 400);

@@ -96,6 +96,7 @@ void MainComponent::setMarkerSpacing (MarkerSpacing spacing)
     writeSetting ("markers", commands::spacingWord (spacing));
 
     zovoView.markerSpacing = spacing;
+    markersButton.setButtonText (tr (commands::spacingCaption (spacing)));
     zovoView.updateLiveExact();
     zovoView.repaint();
     if (auto* panel = batchPanel.getComponent())

@@ -6,6 +6,7 @@
 #include "app/space/Colours.h"
 #include "app/text/Translations.h"
 #include "ui/main/AnalysisJob.h"
+#include "ui/main/KeyTable.h"
 #include "ui/main/StatusLine.h"
 #include "ui/main/TrackSetup.h"
 #include "app/space/WaveStyle.h"
@@ -13,6 +14,8 @@
 #include "batch/window/BatchWindow.h"
 #include "ui/wave/WaveBands.h"
 #include "ui/main/WindowLayout.h"
+#include "ui/main/KeyNames.h"
+#include "ui/warp/MarkerCommands.h"
 
 namespace tc
 {
@@ -127,7 +130,38 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     saveLiveSetButton.onClick = [this] { saveLiveSet(); };
     exportAudioButton.onClick = [this] { showExport(); };
 
+    const struct
+    {
+        juce::TextButton& button;
+        juce::Colour colour;
+        bool takesFocus;
+        std::function<void()> action;
+    } trackKeys[] = {
+        { zoomOutButton, space::amber, true, [this] { zovoView.zoomBy (2.0); } },
+        { zoomInButton, space::amber, true, [this] { zovoView.zoomBy (0.5); } },
+        { fitButton, space::amber, true, [this] { zovoView.showWhole(); } },
+        { clearButton, space::colours::alert, true, [this] { clearTrack(); } },
+        // Keys that leave the keyboard with the window, so Space and the shortcuts go on working.
+        { batchButton, space::amber, false, [this] { showBatchWindow(); } },
+        { nextButton, space::colours::orange, false, [this] { showNextCheck(); } },
+        { markersButton, space::amber, false, [this] { showMarkersMenu(); } },
+        { meterButton, space::amber, false, [this] { toggleMeter(); } },
+    };
+    for (const auto& k : trackKeys)
+    {
+        k.button.setColour (juce::TextButton::buttonColourId, k.colour);
+        k.button.onClick = k.action;
+        if (! k.takesFocus)
+        {
+            k.button.setWantsKeyboardFocus (false);
+            k.button.setMouseClickGrabsKeyboardFocus (false);
+        }
+        addChildComponent (k.button);
+    }
+
     addChildComponent (hyperspace);
+    vocalNotice.roger.onClick = [this] { vocalNotice.setVisible (false); };
+    addChildComponent (vocalNotice);
     updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
     addChildComponent (updateNotice);
 
@@ -215,6 +249,10 @@ void MainComponent::applyLanguage()
 {
     setCaption (openButton, tr ("OPEN"));
     setCaption (playButton, player.transport.isPlaying() ? tr ("PAUSE") : tr ("PLAY"));
+    setCaption (fitButton, tr ("FIT"));
+    setCaption (clearButton, tr ("CLEAR"));
+    setCaption (batchButton, tr ("BATCH"));
+    batchButton.setTooltip (tr ("Back to the BATCH window (key: B)"));
     setCaption (originalButton, tr ("ORIGINAL"));
     setCaption (warpedButton, tr ("WARPED"));
     setCaption (metronomeSwitch, tr ("METRONOME"));
@@ -222,23 +260,42 @@ void MainComponent::applyLanguage()
     setCaption (saveLiveSetButton, tr ("SAVE LIVE SET"));
     setCaption (exportAudioButton, tr ("EXPORT AUDIO"));
     exportAudioButton.setTooltip (tr ("For Logic, Cubase and other DAWs: a WAV or AIFF at your tempo, starting on the 1"));
+    setCaption (nextButton, tr ("NEXT"));
+    nextButton.setTooltip (
+        tr ("The next stretch Tactora is least sure of: press PLAY and listen with the METRONOME on (key: N)"));
+    setCaption (markersButton, tr (commands::spacingCaption (markerSpacing)));
+
+    meterButton.setTooltip (tr ("Bars of 4 beats (4/4) or of 3 (3/4, a waltz): click to switch when Tactora counted them "
+                                "wrong. The 1 moves with it; %1 undoes it.",
+                                keys::undo));
+    markersButton.setTooltip (tr ("How many warp markers go to Live: every beat, every bar or every 8 bars. Between two "
+                                  "markers the music keeps its own timing: fine on a track made on a clock, looser on a "
+                                  "live drummer."));
+
+    setCaption (vocalNotice.roger, tr ("ROGER THAT"));
+    vocalNotice.repaint();
+    updateNotice.applyLanguage();
 
     zovoView.earlierButton.setTooltip (tr ("Move the 1 a beat earlier, when the high click isn't on the 1"));
     zovoView.laterButton.setTooltip (tr ("Move the 1 a beat later, when the high click isn't on the 1"));
-    settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
-    metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));
-    metronomeLevelSlider.setTitle (tr ("METRONOME"));
-    musicLevelSlider.setTitle (tr ("MUSIC"));
-    metronomeLevelSlider.setTooltip (tr ("How loud the clicks play"));
-    musicLevelSlider.setTooltip (tr ("How loud the track plays in Tactora, only for listening: Live and your exports always "
-                                     "get it as it is"));
-    updateNotice.applyLanguage();
 
     if (auto* window = batchWindow.getComponent())
     {
         window->setName (tr ("Tactora Batch"));
         window->panel->applyLanguage();
     }
+
+    settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
+    const auto zoomTip = tr ("Zoom: also the trackpad (pinch), the mouse wheel, or the keys + - 0");
+    for (auto* zoom : { &zoomOutButton, &zoomInButton, &fitButton })
+        zoom->setTooltip (zoomTip);
+    clearButton.setTooltip (tr ("Clear: take this file out of Tactora (nothing is deleted)"));
+    metronomeSwitch.setTooltip (tr ("A click on every beat, a higher one on the 1: exactly Tactora's grid"));
+    metronomeLevelSlider.setTitle (tr ("METRONOME"));
+    musicLevelSlider.setTitle (tr ("MUSIC"));
+    metronomeLevelSlider.setTooltip (tr ("How loud the clicks play"));
+    musicLevelSlider.setTooltip (tr ("How loud the track plays in Tactora, only for listening: Live and your exports always "
+                                     "get it as it is"));
 
     if (analysisThread == nullptr)
     {
@@ -256,38 +313,21 @@ void MainComponent::applyLanguage()
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers().withoutMouseButtons();
-    if (key.getKeyCode() == ',' && mods == juce::ModifierKeys (juce::ModifierKeys::commandModifier))
+    switch (keyCommand (key, { zovoView.pressInProgress(), batchWindow != nullptr, analysis != nullptr }))
     {
-        showSettings();
-        return true;
+        case KeyCommand::none: return false;
+        case KeyCommand::settings: showSettings(); break;
+        case KeyCommand::cancelDrag: zovoView.cancelPress(); break;
+        case KeyCommand::playPause: togglePlay(); break;
+        case KeyCommand::undo: undoOrRedo (false); break;
+        case KeyCommand::redo: undoOrRedo (true); break;
+        case KeyCommand::batchWindow: showBatchWindow(); break;
+        case KeyCommand::zoomIn: zovoView.zoomBy (0.5); break;
+        case KeyCommand::zoomOut: zovoView.zoomBy (2.0); break;
+        case KeyCommand::showWhole: zovoView.showWhole(); break;
+        case KeyCommand::nextCheck: showNextCheck(); break;
     }
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && mods == juce::ModifierKeys() && zovoView.cancelPress())
-        return true;
-    if (key.getKeyCode() == juce::KeyPress::spaceKey && mods == juce::ModifierKeys())
-    {
-        togglePlay();
-        return true;
-    }
-
-    // A letter matches its key code in either case; Ctrl stands for the Mac's Cmd.
-    const auto letter = [&key] (char c) {
-        const int code = key.getKeyCode();
-        return code == c || (code <= 255 && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == (juce::juce_wchar) c);
-    };
-    const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
-    const juce::ModifierKeys shiftCommand (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
-    if (letter ('Z') && (mods == command || mods == shiftCommand))
-    {
-        undoOrRedo (mods == shiftCommand);
-        return true;
-    }
-    if (letter ('Y') && mods == command)
-    {
-        undoOrRedo (true);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void MainComponent::togglePlay()
@@ -303,6 +343,31 @@ void MainComponent::togglePlay()
     if (player.position() >= transport.getLengthInSeconds() - 0.05)
         player.seek (0.0);
     player.play();
+}
+
+void MainComponent::clearTrack()
+{
+    if (analysis == nullptr || analysisThread != nullptr)
+        return;
+
+    player.stop();
+    player.close();
+    undoManager.clearUndoHistory();
+    dragGridSaved = false;
+    vocalNotice.setVisible (false);
+
+    zovoView.setData (nullptr, nullptr, 0.0, false);
+    overview.bands = nullptr;
+    zovoView.setVisible (false);
+    overview.setVisible (false);
+
+    analysis.reset();
+    bands.reset();
+    snapReader.reset();
+
+    setStatus (tr (emptyStatus), space::colours::dim);
+    resized();
+    repaint();
 }
 
 void MainComponent::startMorph (double to)

@@ -12,6 +12,7 @@
 #include "ui/main/Readouts.h"
 #include "ui/notices/Hyperspace.h"
 #include "ui/notices/UpdateNotice.h"
+#include "ui/notices/VocalNotice.h"
 #include "ui/playback/Player.h"
 #include "ui/warp/Overview.h"
 #include "ui/warp/ZovoView.h"
@@ -112,6 +113,10 @@ public:
 
     /** PLAY and Space: pause while playing; else play, from the start when at the end. */
     void togglePlay();
+
+    /** CLEAR: takes the track out of the window (nothing on disk is touched) and shows the
+        empty screen. Nothing without a track or while an analysis runs. */
+    void clearTrack();
 
     /** Opens the settings dialog over this window, or brings the open one forward. Its
         changes reach this window at once: language, waveform, placement, CHECK NOW. */
@@ -273,6 +278,7 @@ public:
     BatchPanel* getBatchPanel() const noexcept;
     bool isQuitQuestionOpen() const noexcept { return quitQuestionOpen; }
     UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
+    VocalNotice& getVocalNotice() noexcept { return vocalNotice; }
     juce::Component* getExportDialog() const noexcept { return exportDialog.getComponent(); }
     juce::Component* getSettingsDialog() const noexcept { return settingsDialog.getComponent(); }
     bool isExporting() const noexcept { return exportThread != nullptr; }
@@ -367,6 +373,12 @@ private:
     juce::TextButton sendButton { "SEND TO ABLETON" };
     juce::TextButton saveLiveSetButton { "SAVE LIVE SET" };
     juce::TextButton exportAudioButton { "EXPORT AUDIO" };
+    // Under the screen, beside the overview strip.
+    juce::TextButton zoomOutButton { "-" }, zoomInButton { "+" }, fitButton { "FIT" };
+    juce::TextButton clearButton { "CLEAR" }, batchButton { "BATCH" };
+    // At the ends of FLIGHT DATA's rows.
+    juce::TextButton nextButton { "NEXT" }, markersButton { "BEAT" }, meterButton { "4/4" };
+    VocalNotice vocalNotice;
 
     bool quitQuestionOpen = false;
     MarkerSpacing markerSpacing = MarkerSpacing::everyBeat;

@@ -42,6 +42,30 @@ void MainComponent::resized()
     warpedButton.setBounds (l.warped);
     originalButton.setVisible (installed);
     warpedButton.setVisible (installed);
+    vocalNotice.setBounds (l.vocalNotice);
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> trackKeys[] = {
+        { &zoomOutButton, l.zoomOut }, { &zoomInButton, l.zoomIn }, { &fitButton, l.fit }, { &clearButton, l.clear }
+    };
+    for (const auto& [key, bounds] : trackKeys)
+    {
+        key->setBounds (bounds);
+        key->setVisible (installed);
+    }
+    batchButton.setBounds (l.batch);
+    batchButton.setVisible (batchWindow != nullptr);
+
+    const Grid* grid = installed ? &analysis->grid : nullptr;
+    const auto rowKeys = rowKeysShown (grid);
+    meterButton.setBounds (l.meter);
+    markersButton.setBounds (l.markers);
+    nextButton.setBounds (l.next);
+    meterButton.setVisible (rowKeys.meter);
+    markersButton.setVisible (rowKeys.markers);
+    nextButton.setVisible (rowKeys.next);
+    const juce::String meter (meterCaption (grid));
+    if (meterButton.getButtonText() != meter)
+        meterButton.setButtonText (meter);
 
     playButton.setBounds (l.play);
     metronomeSwitch.setBounds (l.metronome);
@@ -74,6 +98,10 @@ void MainComponent::repaintArea (juce::Rectangle<float> area)
 void MainComponent::timerCallback()
 {
     animTime += 1.0 / 30.0;
+
+    // The batch window opened or closed since the last layout: BATCH and the strip follow.
+    if (batchButton.isVisible() != (batchWindow != nullptr))
+        resized();
 
     // An export's progress, else a save's, in the status line.
     if (exportThread != nullptr || saveThread != nullptr)

@@ -109,6 +109,7 @@ void MainComponent::openFile (const juce::File& file)
     }
 
     player.stop();
+    vocalNotice.setVisible (false);
 
     hyperspace.setBounds (currentLayout().overlay);
     hyperspace.fileName = file.getFileName();
@@ -224,6 +225,10 @@ void MainComponent::handOver (AnalysisResult result)
     originalButton.setToggleState (speech, juce::dontSendNotification);
     warpedButton.setToggleState (! speech, juce::dontSendNotification);
     warpedButton.setEnabled (! speech);
+
+    vocalNotice.setVisible (analysis->grid.kind != Grid::fullTrack);
+    if (vocalNotice.isVisible())
+        vocalNotice.toFront (false);
 
     refreshReadouts();
     showAnalysisStatus();

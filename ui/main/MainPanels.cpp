@@ -73,6 +73,8 @@ void MainComponent::paintFlightData (juce::Graphics& g)
 
     const auto layout = currentLayout();
     const float labelWidth = std::min (iw, 92.0f);
+    // The keys at the ends of rows 0, 3 and 4 keep the values off them.
+    const juce::Button* rowKeys[] = { &meterButton, nullptr, nullptr, &markersButton, &nextButton };
     for (size_t k = 0; k < f.rows.size(); ++k)
     {
         const auto& row = f.rows[k];
@@ -81,7 +83,10 @@ void MainComponent::paintFlightData (juce::Graphics& g)
         g.setFont (space::font (12.0f));
         g.drawText (row.label, juce::Rectangle<float> (ix, top, labelWidth, layout.rowHeight), juce::Justification::centredLeft,
                     false);
-        drawValue (g, row, { ix + labelWidth, top, std::max (iw - labelWidth, 0.0f), layout.rowHeight });
+        float right = ix + iw;
+        if (k < std::size (rowKeys) && rowKeys[k] != nullptr && rowKeys[k]->isVisible())
+            right = std::min (right, (float) rowKeys[k]->getX() - 6.0f);
+        drawValue (g, row, { ix + labelWidth, top, std::max (right - ix - labelWidth, 0.0f), layout.rowHeight });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/main/WindowLayout.h"
 
+#include "analysis/tracking/Grid.h"
+
 #include <algorithm>
 
 namespace tc
@@ -120,6 +122,19 @@ WindowLayout windowLayout (float w, float h, bool batchOpen)
         l.exportAudio = { ix + half + 10, iy + lamp + s + g, std::max (iw - 10 - half, 0), r };
     }
     return l;
+}
+
+RowKeys rowKeysShown (const Grid* grid)
+{
+    if (grid == nullptr)
+        return {};
+    const bool song = grid->kind != Grid::speech;
+    return { ! grid->checks.empty(), song, song && grid->beats.size() >= 2 };
+}
+
+const char* meterCaption (const Grid* grid)
+{
+    return grid != nullptr && grid->beatsPerBar == 3 ? "3/4" : "4/4";
 }
 
 } // namespace tc

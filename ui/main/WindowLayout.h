@@ -33,6 +33,19 @@ struct WindowLayout
     negative ones. */
 WindowLayout windowLayout (float width, float height, bool batchOpen);
 
+struct Grid;
+
+/** Which of FLIGHT DATA's keys show for the installed grid (null: no track): NEXT with a
+    spot to check, the markers key for a song, the meter key for a song of 2 beats or more. */
+struct RowKeys
+{
+    bool next = false, markers = false, meter = false;
+};
+RowKeys rowKeysShown (const Grid* grid);
+
+/** The meter key's caption: "3/4" for a grid in 3, else (also without one) "4/4". */
+const char* meterCaption (const Grid* grid);
+
 /** The status line's box inside LAUNCH: 24 px in from both sides, at the bottom of the
     panel inset 16 px, at most 34 px high. */
 juce::Rectangle<int> statusBox (juce::Rectangle<float> launch);

@@ -324,6 +324,11 @@ const char* spacingWord (MarkerSpacing spacing)
     return spacing == MarkerSpacing::everyBar ? "bar" : spacing == MarkerSpacing::every8Bars ? "8bars" : "beat";
 }
 
+const char* spacingCaption (MarkerSpacing spacing)
+{
+    return spacing == MarkerSpacing::everyBar ? "BAR" : spacing == MarkerSpacing::every8Bars ? "8 BARS" : "BEAT";
+}
+
 std::optional<StatusLine> spacingStatus (const Grid& grid, MarkerSpacing spacing, double duration)
 {
     if (! editable (grid))

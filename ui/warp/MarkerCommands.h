@@ -76,6 +76,9 @@ std::optional<StatusLine> spacingStatus (const Grid& grid, MarkerSpacing spacing
 /** The settings word of a spacing: "beat", "bar" or "8bars". */
 const char* spacingWord (MarkerSpacing spacing);
 
+/** The markers button's caption for a spacing, untranslated: "BEAT", "BAR" or "8 BARS". */
+const char* spacingCaption (MarkerSpacing spacing);
+
 /** NEXT: the spot to check after `now` (seconds), wrapping to the first, where to seek,
     which display range shows its first bar and at least 4 bars (nullopt: the whole track)
     and the status. `analysed` is the edited grid, `shown` the grid the view draws. nullopt

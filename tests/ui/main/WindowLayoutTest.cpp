@@ -1,5 +1,7 @@
 #include "ui/main/WindowLayout.h"
 
+#include "analysis/tracking/Grid.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -102,6 +104,45 @@ TEST (WindowLayout, BothOf)
     EXPECT_EQ (tc::bothOf (a, b), Rectangle<int> (0, 0, 25, 25));
     EXPECT_EQ (tc::bothOf (a, {}), a);
     EXPECT_EQ (tc::bothOf ({}, b), b);
+}
+
+// FLIGHT DATA's keys: NEXT only with a spot to check, the markers and meter keys only for a
+// song, the meter key only with 2 beats; its caption follows the grid's meter.
+TEST (WindowLayout, RowKeysFollowTheGrid)
+{
+    const auto grid = [] (int kind, int beats, int perBar, int checks) {
+        tc::Grid g;
+        g.kind = kind;
+        for (int i = 0; i < beats; ++i)
+            g.beats.push_back (0.5 * i);
+        g.beatsPerBar = perBar;
+        g.checks.resize ((size_t) checks);
+        return g;
+    };
+    struct Case
+    {
+        tc::Grid grid;
+        bool next, markers, meter;
+        const char* caption;
+    };
+    const Case cases[] = {
+        { grid (tc::Grid::fullTrack, 40, 4, 0), false, true, true, "4/4" },
+        { grid (tc::Grid::fullTrack, 40, 3, 2), true, true, true, "3/4" },
+        { grid (tc::Grid::vocal, 1, 4, 0), false, true, false, "4/4" },
+        { grid (tc::Grid::speech, 40, 4, 0), false, false, false, "4/4" },
+        { grid (tc::Grid::fullTrack, 40, 0, 0), false, true, true, "4/4" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto keys = tc::rowKeysShown (&c.grid);
+        EXPECT_EQ (keys.next, c.next);
+        EXPECT_EQ (keys.markers, c.markers);
+        EXPECT_EQ (keys.meter, c.meter);
+        EXPECT_STREQ (tc::meterCaption (&c.grid), c.caption);
+    }
+    const auto none = tc::rowKeysShown (nullptr);
+    EXPECT_FALSE (none.next || none.markers || none.meter);
+    EXPECT_STREQ (tc::meterCaption (nullptr), "4/4");
 }
 
 } // namespace

@@ -39,8 +39,9 @@ class BeatNet(nn.Module):
 
 def load(checkpoint):
     """A trained model from a checkpoint, ready for inference."""
-    model = BeatNet()
-    model.load_state_dict(torch.load(checkpoint, map_location="cpu"))
+    state = torch.load(checkpoint, map_location="cpu")
+    model = BeatNet(state["inp.0.weight"].shape[0])
+    model.load_state_dict(state)
     model.eval()
     return model
 

@@ -15,6 +15,7 @@ from mido.midifiles import meta
 
 TAPS = (50.0, 200.0)
 KICKS = {35, 36}
+SNARES = {37, 38, 39, 40}
 
 
 class _LenientKeySignature(meta.MetaSpec_key_signature):
@@ -196,6 +197,23 @@ def song_phase(song, beats, per_bar, written, window=8):
     return 0 if decided.count(0) >= 0.5 * len(decided) else None
 
 
+def snare_between_beats(song, beats):
+    """True when the snare plays at least twice as much half-way between the file's beats
+    as on them: the music's beat then lies between the file's (a grid written an eighth
+    off the music, or a beat felt twice as fast)."""
+    unit = (beats[-1] - beats[0]) / max(len(beats) - 1, 1)
+    on = off = 0.0
+    for tick, ch, note, vel in song.notes:
+        if ch != 9 or note not in SNARES:
+            continue
+        phase = ((tick - beats[0]) % unit) / unit
+        if min(phase, 1 - phase) <= 1 / 16:
+            on += vel / 127.0
+        elif abs(phase - 0.5) <= 1 / 16:
+            off += vel / 127.0
+    return off >= 10 and off >= 2 * on
+
+
 def labels(song):
     """{'beats', 'downbeats' (ticks; None when unknown), 'per_bar' (None when the meter
     changes), 'bpm', 'signature', 'phase'} or the reason the song cannot be labelled surely.
@@ -228,6 +246,9 @@ def labels(song):
         scale = 2
     if not TAPS[0] <= bpm <= TAPS[1]:
         return f"{bpm:.0f} beats a minute, outside what a listener taps"
+    # Counted in halves, a backbeat between the beats is what a fast song in 2 plays.
+    if scale == 1 and snare_between_beats(song, inside):
+        return "the snare plays between the file's beats"
     per_bar //= scale
     downs = [d for d in downs if inside[0] <= d <= last]
     phase = "bars"

@@ -9,7 +9,8 @@ import midilabels
 PPQ = 96
 
 
-def midi(signatures=((0, 4, 4),), bpm=120.0, beats=64, ppq=PPQ, kicks=None, bass=None, melody_every=1.0):
+def midi(signatures=((0, 4, 4),), bpm=120.0, beats=64, ppq=PPQ, kicks=None, bass=None, melody_every=1.0,
+         snares=None):
     """A file with a melody note on every beat (or every melody_every beats), kicks and
     bass notes at the given beat positions, and the given (tick, num, den) signatures."""
     mid = mido.MidiFile(ticks_per_beat=ppq)
@@ -23,6 +24,9 @@ def midi(signatures=((0, 4, 4),), bpm=120.0, beats=64, ppq=PPQ, kicks=None, bass
     for pos in kicks or []:
         events += [(int(pos * ppq), mido.Message("note_on", channel=9, note=36, velocity=110)),
                    (int(pos * ppq) + 10, mido.Message("note_off", channel=9, note=36))]
+    for pos in snares or []:
+        events += [(int(pos * ppq), mido.Message("note_on", channel=9, note=38, velocity=110)),
+                   (int(pos * ppq) + 10, mido.Message("note_off", channel=9, note=38))]
     for pos in bass or []:
         events += [(int(pos * ppq), mido.Message("note_on", channel=1, note=40, velocity=100)),
                    (int(pos * ppq) + ppq // 2, mido.Message("note_off", channel=1, note=40))]
@@ -50,6 +54,9 @@ class ListenerTaps(unittest.TestCase):
             ("12/8 in dotted quarters", midi(((0, 12, 8),), bpm=150, beats=60, melody_every=0.5), 4, 3 * PPQ // 2, 6 * PPQ, 100),
             ("2/2 in halves", midi(((0, 2, 2),), bpm=170, beats=64), 2, 2 * PPQ, 4 * PPQ, 85),
             ("fast 4/4 in halves", midi(bpm=240, beats=96), 2, 2 * PPQ, 4 * PPQ, 120),
+            ("fast 4/4 in halves, backbeat on 2 and 4", midi(bpm=240, beats=96, snares=range(1, 96, 2)), 2, 2 * PPQ,
+             4 * PPQ, 120),
+            ("backbeat on 2 and 4", midi(snares=range(1, 64, 2)), 4, PPQ, 4 * PPQ, 120),
         ]
         for name, data, per_bar, beat, bar, bpm in cases:
             with self.subTest(name):
@@ -66,6 +73,8 @@ class ListenerTaps(unittest.TestCase):
             ("too slow to tap", midi(bpm=35), "outside what a listener taps"),
             ("too fast in bars of 3", midi(((0, 3, 4),), bpm=250, beats=60), "do not halve"),
             ("nothing played", midi(beats=0), "no notes"),
+            ("a backbeat an eighth off the file's beats", midi(snares=[4 * b + 1.5 for b in range(16)] +
+                                                             [4 * b + 3.5 for b in range(16)]), "between the file's beats"),
         ]
         for name, data, reason in cases:
             with self.subTest(name):

@@ -21,7 +21,7 @@ import torch
 from torch import nn
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model import BeatNet, parameter_count, pick_peaks  # noqa: E402
+from model import BeatNet, freeze_norms, from_onnx, parameter_count, pick_peaks  # noqa: E402
 
 CROP = 1500  # the engine's chunk
 BORDER = 6
@@ -93,7 +93,7 @@ def run_chunked(model, spect):
 FEWEST_PEAKS = 8
 
 
-def evaluate(model, songs):
+def evaluate(model, songs, frozen=False):
     """(beat F, downbeat F, share of speech readings with a grid's worth of beat peaks)."""
     model.eval()
     fb, fd, heard = [], [], []
@@ -108,6 +108,8 @@ def evaluate(model, songs):
             fd.append(mir_eval.beat.f_measure(mir_eval.beat.trim_beats(song.downbeats),
                                               mir_eval.beat.trim_beats(pick_peaks(down)), 0.07))
     model.train()
+    if frozen:
+        freeze_norms(model)
     return float(np.mean(fb)), float(np.mean(fd)), float(np.mean(heard)) if heard else 0.0
 
 
@@ -173,6 +175,7 @@ def main():
     ap.add_argument("--composed-weight", type=float, default=1.0, help="draw weight of a composed rendering")
     ap.add_argument("--speech-weight", type=float, default=1.0, help="draw weight of a speech reading")
     ap.add_argument("--channels", type=int, default=80)
+    ap.add_argument("--init", help="a model file (ONNX) to train on from; its width replaces --channels")
     args = ap.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -182,7 +185,11 @@ def main():
     random.seed(args.seed)
     os.makedirs(args.out, exist_ok=True)
 
-    model = BeatNet(args.channels)
+    model = from_onnx(args.init) if args.init else BeatNet(args.channels)
+    frozen = bool(args.init)
+    model.train()
+    if frozen:
+        freeze_norms(model)
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")
@@ -231,7 +238,7 @@ def main():
         if step % 50 == 0:
             print(f"step {step} {elapsed / 60:.1f} min loss {loss.item():.4f} lr {lr:.2e} songs {len(train)}", flush=True)
         if time.time() - last_eval > args.eval_every or time.time() - t0 >= budget:
-            fb, fd, heard = evaluate(model, val)
+            fb, fd, heard = evaluate(model, val, frozen)
             last_eval = time.time()
             score = fb + fd - 0.5 * heard
             log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd,
@@ -242,7 +249,7 @@ def main():
                 best = score
                 torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
             torch.save(model.state_dict(), os.path.join(args.out, "last.pt"))
-    fb, fd, heard = evaluate(model, val)
+    fb, fd, heard = evaluate(model, val, frozen)
     log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd,
                 "speech_heard": heard})
     print(f"final validation: beat F {fb:.4f} downbeat F {fd:.4f} speech with a pulse {heard:.2f}", flush=True)
@@ -250,7 +257,7 @@ def main():
         torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
     torch.save(model.state_dict(), os.path.join(args.out, "last.pt"))
     with open(os.path.join(args.out, "training.json"), "w") as fh:
-        json.dump({"steps": step, "minutes": (time.time() - t0) / 60, "channels": args.channels, "train_songs": len(train),
+        json.dump({"steps": step, "minutes": (time.time() - t0) / 60, "channels": model.out.in_channels, "init": args.init, "train_songs": len(train),
                    "val_songs": len(val), "log": log}, fh, indent=1)
 
 

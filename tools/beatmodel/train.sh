@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the default beat model from scratch: material, training, export, held-out scores.
+# Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
 # check through the engine; default ./build). Needs under three hours on 8 free cores.
 set -euo pipefail
@@ -41,8 +41,11 @@ export OMP_WAIT_POLICY=PASSIVE
 "$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 800
 "$py" "$here/composed.py" "$work/data" --jobs 8 --split train --passes 4
 "$py" "$here/speech.py" "$work/data" --jobs 8 --split train --readings 400
-"$py" "$here/train.py" "$work/data" "$work/run" --minutes 100 --threads 7 --eval-every 600 --channels 112 \
-  --composed-weight 2.3 --speech-weight 1.9
+# Trains on from the committed default model (grooves only), kept aside first since the
+# export below replaces it.
+[ -f "$work/init.onnx" ] || cp "$root/resources/models/tactora_beats.onnx" "$work/init.onnx"
+"$py" "$here/train.py" "$work/data" "$work/run" --minutes 100 --threads 7 --eval-every 600 --init "$work/init.onnx" \
+  --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
 cmake --build "$build" --target tc_models tactora-harness

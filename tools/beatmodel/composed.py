@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import logmel  # noqa: E402
 import midilabels  # noqa: E402
 from material import write_wav  # noqa: E402
+from onetempo import one_tempo  # noqa: E402
 import sources  # noqa: E402
 
 RATE = 22050
@@ -176,7 +177,7 @@ def with_tempo_factors(mid, song, beats, factors):
 def fluidsynth(mid, font, rng, extra=()):
     with tempfile.TemporaryDirectory() as tmp:
         path, raw = os.path.join(tmp, "s.mid"), os.path.join(tmp, "s.raw")
-        mid.save(path)
+        one_tempo(mid).save(path)
         cmd = ["fluidsynth", "-ni", "-q", "-r", str(RATE), "-g", f"{rng.uniform(0.2, 0.6):.3f}", "-T", "raw",
                "-O", "float", "-R", rng.choice(["0", "1"]), "-C", rng.choice(["0", "1"]), *extra, "-F", raw, font, path]
         r = subprocess.run(cmd, capture_output=True, timeout=900)

@@ -1,6 +1,8 @@
 """Composed material: labels follow the breathing tempo map, drums come off cleanly, LMMS
 projects and Doom WADs are read right, and held-out speech stays apart from training."""
+import os
 import random
+import shutil
 import struct
 import unittest
 
@@ -8,6 +10,7 @@ import numpy as np
 
 import composed
 import midilabels
+import onetempo
 import sources
 import speech
 from test_midilabels import PPQ, midi
@@ -45,6 +48,40 @@ class Breathing(unittest.TestCase):
                 self.assertGreaterEqual(f.min(), 0.33)
                 self.assertLessEqual(f.max(), 1.35)
                 self.assertGreater(f.max() - f.min(), 0.05)
+
+
+def clicks(mono, rate=22050):
+    """Onset times of well separated clicks."""
+    loud = np.flatnonzero(np.abs(mono) > 0.2 * np.abs(mono).max())
+    return loud[np.concatenate([[True], np.diff(loud) > rate // 10])] / rate
+
+
+class OnTime(unittest.TestCase):
+    def breathed(self):
+        mid = midilabels.read(midi(bpm=120, beats=160, kicks=list(range(160))))
+        song = midilabels.Song(mid)
+        beats = midilabels.labels(song)["beats"]
+        factors = 1 + 0.3 * np.sin(np.arange(len(beats)) / 5.0)
+        mid = composed.with_tempo_factors(mid, song, beats, factors)
+        return mid, [midilabels.Song(mid).seconds(b) for b in beats]
+
+    def test_one_tempo_keeps_every_event_at_its_time(self):
+        mid, times = self.breathed()
+        flat = onetempo.one_tempo(mid)
+        self.assertEqual(len([m for tr in flat.tracks for m in tr if m.type == "set_tempo"]), 1)
+        kicks = [t / 1920.0 for t, m in composed.absolute(flat)[0] if m.type == "note_on" and m.channel == 9]
+        np.testing.assert_allclose(kicks, times, atol=3e-4)
+
+    @unittest.skipUnless(shutil.which("fluidsynth") and os.path.exists(composed.GM_FONTS[0]),
+                         "FluidSynth and its GM font are not installed")
+    def test_a_tempo_change_on_every_beat_renders_on_time(self):
+        mid, times = self.breathed()
+        mono = composed.fluidsynth(composed.drums_only(mid), composed.GM_FONTS[0], random.Random(1))
+        heard = clicks(mono)
+        self.assertEqual(len(heard), len(times))
+        # the drum's attack lags its note by a few milliseconds; nothing may build up
+        lag = heard - np.array(times)
+        self.assertLess(float(np.max(np.abs(lag - np.median(lag)))), 0.006)
 
 
 class DrumChannel(unittest.TestCase):

@@ -12,7 +12,9 @@ TEMPO = 500000  # 120 BPM: 1920 ticks a second, half a millisecond each
 
 def seconds_of(mid):
     """A function from ticks to seconds along the file's tempo map (all tracks)."""
-    changes = sorted((t, m.tempo) for track in mid.tracks for t, m in _absolute(track) if m.type == "set_tempo")
+    # Stable by tick: of two changes on one tick the later in the file holds.
+    changes = sorted(((t, m.tempo) for track in mid.tracks for t, m in _absolute(track) if m.type == "set_tempo"),
+                     key=lambda c: c[0])
     ticks, starts, tempos = [0], [0.0], [500000]
     for tick, tempo in changes:
         starts.append(starts[-1] + (tick - ticks[-1]) * tempos[-1] / 1e6 / mid.ticks_per_beat)

@@ -6,6 +6,7 @@ import shutil
 import struct
 import unittest
 
+import mido
 import numpy as np
 
 import composed
@@ -71,6 +72,13 @@ class OnTime(unittest.TestCase):
         self.assertEqual(len([m for tr in flat.tracks for m in tr if m.type == "set_tempo"]), 1)
         kicks = [t / 1920.0 for t, m in composed.absolute(flat)[0] if m.type == "note_on" and m.channel == 9]
         np.testing.assert_allclose(kicks, times, atol=3e-4)
+
+    def test_of_two_tempos_on_one_tick_the_later_holds(self):
+        mid = midilabels.read(midi(bpm=120, beats=8, kicks=list(range(8))))
+        track = mid.tracks[0]
+        track.insert(0, mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(70), time=0))
+        kicks = [t for t, m in composed.absolute(onetempo.one_tempo(mid))[0] if m.type == "note_on" and m.channel == 9]
+        self.assertEqual(kicks, [k * 960 for k in range(8)])
 
     @unittest.skipUnless(shutil.which("fluidsynth") and os.path.exists(composed.GM_FONTS[0]),
                          "FluidSynth and its GM font are not installed")

@@ -214,6 +214,15 @@ def snare_between_beats(song, beats):
     return off >= 10 and off >= 2 * on
 
 
+def on_the_grid(song):
+    """Share of the notes in the 12 most used of 48 places within the file's beat: near 1
+    for music written to a click (humanised or not), near 0.3 for music played freely."""
+    counts = [0] * 48
+    for tick, _, _, _ in song.notes:
+        counts[int(48 * (tick % song.ppq) / song.ppq)] += 1
+    return sum(sorted(counts, reverse=True)[:12]) / max(len(song.notes), 1)
+
+
 def labels(song):
     """{'beats', 'downbeats' (ticks; None when unknown), 'per_bar' (None when the meter
     changes), 'bpm', 'signature', 'phase'} or the reason the song cannot be labelled surely.
@@ -222,6 +231,8 @@ def labels(song):
         return "no notes"
     if song.ppq % 3 and song.ppq % 4:
         return f"{song.ppq} ticks per beat: the file's beat is not the music's"
+    if on_the_grid(song) < 0.55:
+        return "notes off the file's beat grid: played without a click"
     bar_list = bars(song)
     if not bar_list:
         return "unreadable time signature"

@@ -73,6 +73,7 @@ class ListenerTaps(unittest.TestCase):
             ("too slow to tap", midi(bpm=35), "outside what a listener taps"),
             ("too fast in bars of 3", midi(((0, 3, 4),), bpm=250, beats=60), "do not halve"),
             ("nothing played", midi(beats=0), "no notes"),
+            ("played without a click", midi(melody_every=0.6180339), "played without a click"),
             ("a backbeat an eighth off the file's beats", midi(snares=[4 * b + 1.5 for b in range(16)] +
                                                              [4 * b + 3.5 for b in range(16)]), "between the file's beats"),
         ]

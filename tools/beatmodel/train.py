@@ -110,6 +110,8 @@ def evaluate(model, songs, frozen=False):
     model.train()
     if frozen:
         freeze_norms(model)
+    if args.resume:
+        model.load_state_dict(torch.load(args.resume))
     return float(np.mean(fb)), float(np.mean(fd)), float(np.mean(heard)) if heard else 0.0
 
 
@@ -176,6 +178,7 @@ def main():
     ap.add_argument("--speech-weight", type=float, default=1.0, help="draw weight of a speech reading")
     ap.add_argument("--channels", type=int, default=80)
     ap.add_argument("--init", help="a model file (ONNX) to train on from; its width replaces --channels")
+    ap.add_argument("--resume", help="weights (best.pt or last.pt of an earlier run with the same --init) to go on from")
     args = ap.parse_args()
 
     torch.set_num_threads(args.threads)

@@ -24,6 +24,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import logmel  # noqa: E402
+from onetempo import one_tempo  # noqa: E402
 
 LIB = "/usr/share/mma/lib"
 LIB_DIRS = ["stdlib", "casio", "zoom", "yamaha", "kara", "pflib"]
@@ -295,6 +296,7 @@ def make_one(job):
         if r.returncode != 0 or not os.path.exists(midi):
             return ("mma failed", family, r.stdout[-300:] + r.stderr[-300:])
         sig, ppq, seconds = annotations(midi)
+        one_tempo(mido.MidiFile(midi)).save(midi)
         count = counting(sig, ppq, q_per_bar, six_eight)
         if count is None:
             return ("bar length contradicts time signature", family, f"{sig[0]}/{sig[1]} against {time}")

@@ -39,10 +39,52 @@ class BeatNet(nn.Module):
 
 def load(checkpoint):
     """A trained model from a checkpoint, ready for inference."""
-    model = BeatNet()
-    model.load_state_dict(torch.load(checkpoint, map_location="cpu"))
+    state = torch.load(checkpoint, map_location="cpu")
+    model = BeatNet(state["inp.0.weight"].shape[0])
+    model.load_state_dict(state)
     model.eval()
     return model
+
+
+def convolutions(model):
+    """The model's convolutions in the order they run, each with the batch norm after it
+    (or None)."""
+    out = [(model.inp[0], model.inp[1])]
+    for block in model.blocks:
+        out += [(block.conv, block.norm), (block.mix, None)]
+    return out + [(model.out, None)]
+
+
+def from_onnx(path):
+    """A model holding the weights of an exported model file. The export folds each batch
+    norm into the convolution before it, so the norms come back as identities: keep them
+    frozen (freeze_norms) while training on from here."""
+    import onnx
+    from onnx import numpy_helper
+    graph = onnx.load(path).graph
+    weights = {t.name: numpy_helper.to_array(t) for t in graph.initializer}
+    convs = [n for n in graph.node if n.op_type == "Conv"]
+    model = BeatNet(weights[convs[0].input[1]].shape[0])
+    pairs = convolutions(model)
+    if len(convs) != len(pairs):
+        raise ValueError(f"{path}: {len(convs)} convolutions, the model has {len(pairs)}")
+    with torch.no_grad():
+        for node, (conv, norm) in zip(convs, pairs):
+            conv.weight.copy_(torch.from_numpy(weights[node.input[1]].copy()))
+            conv.bias.copy_(torch.from_numpy(weights[node.input[2]].copy()))
+            if norm is not None:
+                norm.weight.fill_(1.0)
+                norm.bias.fill_(0.0)
+                norm.running_mean.fill_(0.0)
+                norm.running_var.fill_(1.0 - norm.eps)
+    return model
+
+
+def freeze_norms(model):
+    """Batch norms keep their running statistics (train() would switch them to the batch's)."""
+    for m in model.modules():
+        if isinstance(m, nn.BatchNorm1d):
+            m.eval()
 
 
 def parameter_count(model):

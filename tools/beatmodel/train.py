@@ -2,7 +2,9 @@
 """Trains the beat model on the material of material.py within a fixed time budget.
 
 Picks up songs as the generator writes them, so training may start while it still runs.
-Keeps the checkpoint with the best validation F-measures (training grooves, other songs).
+Keeps the checkpoint with the best validation score: beat and downbeat F-measures on songs
+not trained on, less the share of validation speech readings on which the model would
+still give the tracker enough beats to build a grid.
 """
 import argparse
 import glob
@@ -19,7 +21,7 @@ import torch
 from torch import nn
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model import BeatNet, parameter_count, pick_peaks  # noqa: E402
+from model import BeatNet, freeze_norms, from_onnx, parameter_count, pick_peaks  # noqa: E402
 
 CROP = 1500  # the engine's chunk
 BORDER = 6
@@ -47,6 +49,9 @@ class Song:
         self.meta = json.loads(str(d["meta"]))
         f = len(self.spect)
         self.tb, self.td = targets(self.beats, f), targets(self.downbeats, f)
+        # Songs whose bar lines are not known teach beats only.
+        self.dmask = 1.0 if self.meta.get("downbeats_known", True) else 0.0
+        self.speech = bool(self.meta.get("speech"))
 
 
 def chunk_starts(frames):
@@ -84,17 +89,30 @@ def run_chunked(model, spect):
     return beat, down
 
 
-def evaluate(model, songs):
+# The full-track tracker builds no grid from fewer peaks than this.
+FEWEST_PEAKS = 8
+
+
+def evaluate(model, songs, frozen=False):
+    """(beat F, downbeat F, share of speech readings with a grid's worth of beat peaks)."""
     model.eval()
-    fb, fd = [], []
+    fb, fd, heard = [], [], []
     for song in songs:
         beat, down = run_chunked(model, song.spect)
+        if song.speech:
+            heard.append(len(pick_peaks(beat)) >= FEWEST_PEAKS)
+            continue
         fb.append(mir_eval.beat.f_measure(mir_eval.beat.trim_beats(song.beats),
                                           mir_eval.beat.trim_beats(pick_peaks(beat)), 0.07))
-        fd.append(mir_eval.beat.f_measure(mir_eval.beat.trim_beats(song.downbeats),
-                                          mir_eval.beat.trim_beats(pick_peaks(down)), 0.07))
+        if song.dmask:
+            fd.append(mir_eval.beat.f_measure(mir_eval.beat.trim_beats(song.downbeats),
+                                              mir_eval.beat.trim_beats(pick_peaks(down)), 0.07))
     model.train()
-    return float(np.mean(fb)), float(np.mean(fd))
+    if frozen:
+        freeze_norms(model)
+    if args.resume:
+        model.load_state_dict(torch.load(args.resume))
+    return float(np.mean(fb)), float(np.mean(fd)), float(np.mean(heard)) if heard else 0.0
 
 
 def augment(x, rng):
@@ -114,15 +132,19 @@ def augment(x, rng):
     return x
 
 
-def song_weights(songs):
+def song_weights(songs, composed=1.0, speech=1.0):
     """Songs in 3 drawn twice as often: waltz downbeats are the hardest thing to learn and
-    the library has far fewer of them."""
-    w = np.array([2.0 if s.meta["per_bar"] == 3 else 1.0 for s in songs])
+    the library has far fewer of them. Composed renderings and speech readings are fewer
+    than the grooves; their weights set how much of each batch they fill."""
+    def weight(s):
+        w = composed if s.meta.get("composed") else speech if s.speech else 1.0
+        return w * (2.0 if s.meta["per_bar"] == 3 else 1.0)
+    w = np.array([weight(s) for s in songs])
     return w / w.sum()
 
 
 def batch(songs, size, rng, weights):
-    xs, bs, ds = [], [], []
+    xs, bs, ds, ms = [], [], [], []
     for _ in range(size):
         song = songs[rng.choice(len(songs), p=weights)]
         f = len(song.spect)
@@ -137,7 +159,9 @@ def batch(songs, size, rng, weights):
         xs.append(augment(x, rng))
         bs.append(tb)
         ds.append(td)
-    return torch.from_numpy(np.stack(xs)), torch.from_numpy(np.stack(bs)), torch.from_numpy(np.stack(ds))
+        ms.append(song.dmask)
+    return (torch.from_numpy(np.stack(xs)), torch.from_numpy(np.stack(bs)), torch.from_numpy(np.stack(ds)),
+            torch.tensor(ms, dtype=torch.float32)[:, None])
 
 
 def main():
@@ -150,6 +174,11 @@ def main():
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--eval-every", type=float, default=240.0, help="seconds")
     ap.add_argument("--seed", type=int, default=11)
+    ap.add_argument("--composed-weight", type=float, default=1.0, help="draw weight of a composed rendering")
+    ap.add_argument("--speech-weight", type=float, default=1.0, help="draw weight of a speech reading")
+    ap.add_argument("--channels", type=int, default=80)
+    ap.add_argument("--init", help="a model file (ONNX) to train on from; its width replaces --channels")
+    ap.add_argument("--resume", help="weights (best.pt or last.pt of an earlier run with the same --init) to go on from")
     args = ap.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -159,7 +188,11 @@ def main():
     random.seed(args.seed)
     os.makedirs(args.out, exist_ok=True)
 
-    model = BeatNet()
+    model = from_onnx(args.init) if args.init else BeatNet(args.channels)
+    frozen = bool(args.init)
+    model.train()
+    if frozen:
+        freeze_norms(model)
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")
@@ -179,7 +212,7 @@ def main():
                 (val if int(os.path.basename(p)[:-4]) % 20 == 0 else train).append(song)
 
     refresh()
-    weights = song_weights(train)
+    weights = song_weights(train, args.composed_weight, args.speech_weight)
     budget = args.minutes * 60.0
     t0 = time.time()
     last_eval, last_refresh, step, best = t0, t0, 0, -1.0
@@ -190,16 +223,16 @@ def main():
             break
         if time.time() - last_refresh > 60:
             refresh()
-            weights = song_weights(train)
+            weights = song_weights(train, args.composed_weight, args.speech_weight)
             last_refresh = time.time()
         frac = elapsed / budget
         lr = args.lr * min(1.0, (step + 1) / 200) * 0.5 * (1 + math.cos(math.pi * frac))
         for g in opt.param_groups:
             g["lr"] = lr
-        x, tb, td = batch(train, args.batch, rng, weights)
+        x, tb, td, dm = batch(train, args.batch, rng, weights)
         b, d = model(x)
         lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb)
-        ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td)
+        ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td) * dm
         loss = lb.mean() + ld.mean()
         opt.zero_grad()
         loss.backward()
@@ -208,23 +241,26 @@ def main():
         if step % 50 == 0:
             print(f"step {step} {elapsed / 60:.1f} min loss {loss.item():.4f} lr {lr:.2e} songs {len(train)}", flush=True)
         if time.time() - last_eval > args.eval_every or time.time() - t0 >= budget:
-            fb, fd = evaluate(model, val)
+            fb, fd, heard = evaluate(model, val, frozen)
             last_eval = time.time()
-            score = fb + fd
-            log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd})
-            print(f"validation step {step}: beat F {fb:.4f} downbeat F {fd:.4f} ({len(val)} songs)", flush=True)
+            score = fb + fd - 0.5 * heard
+            log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd,
+                        "speech_heard": heard})
+            print(f"validation step {step}: beat F {fb:.4f} downbeat F {fd:.4f} speech with a pulse {heard:.2f} "
+                  f"({len(val)} songs)", flush=True)
             if score > best:
                 best = score
                 torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
             torch.save(model.state_dict(), os.path.join(args.out, "last.pt"))
-    fb, fd = evaluate(model, val)
-    log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd})
-    print(f"final validation: beat F {fb:.4f} downbeat F {fd:.4f}", flush=True)
-    if fb + fd > best:
+    fb, fd, heard = evaluate(model, val, frozen)
+    log.append({"step": step, "minutes": (time.time() - t0) / 60, "beat_f": fb, "downbeat_f": fd,
+                "speech_heard": heard})
+    print(f"final validation: beat F {fb:.4f} downbeat F {fd:.4f} speech with a pulse {heard:.2f}", flush=True)
+    if fb + fd - 0.5 * heard > best:
         torch.save(model.state_dict(), os.path.join(args.out, "best.pt"))
     torch.save(model.state_dict(), os.path.join(args.out, "last.pt"))
     with open(os.path.join(args.out, "training.json"), "w") as fh:
-        json.dump({"steps": step, "minutes": (time.time() - t0) / 60, "train_songs": len(train),
+        json.dump({"steps": step, "minutes": (time.time() - t0) / 60, "channels": model.out.in_channels, "init": args.init, "train_songs": len(train),
                    "val_songs": len(val), "log": log}, fh, indent=1)
 
 

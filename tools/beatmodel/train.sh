@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes the default beat model from scratch: material, training, export, held-out scores.
+# Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
-# check through the engine; default ./build). Needs about two hours on 8 free cores.
+# check through the engine; default ./build). Needs under three hours on 8 free cores.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -9,10 +9,15 @@ work=${1:?usage: train.sh WORKDIR [BUILD]}
 build=${2:-$root/build}
 SUDO=""; [ "$(id -u)" != 0 ] && SUDO="sudo"
 
-# Training-only packages (CI needs none of them but mma, fluidsynth and the Fluid font).
+# Training-only packages (CI needs none of them but mma, fluidsynth and the Fluid font):
+# the learning tools, the grooves, the composed songs (freedoom only for the held-out set),
+# the soundfonts and drum kits, the speech synthesizers and the audio tools.
 pkgs=(python3-torch python3-numpy python3-mido python3-onnx python3-mir-eval libopenblas0-pthread
       mma fluidsynth fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont-small
-      fluidr3mono-gm-soundfont)
+      fluidr3mono-gm-soundfont csound-soundfont opl3-soundfont avldrums.lv2-soundfont
+      simutrans-data freedink-data pianobooster abcmidi musescore3 lmms freedoom
+      espeak-ng flite festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
+      sox lame vorbis-tools)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -27,13 +32,28 @@ py=/usr/bin/python3
 export LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/openblas-pthread${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export OMP_WAIT_POLICY=PASSIVE
 
+# Held out: groove files, all of freedoom (with and without drums), other speech.
 "$py" "$here/material.py" "$work/data" --jobs 8 --only heldout --audio "$work/heldout-audio"
+"$py" "$here/composed.py" "$work/data" --jobs 8 --split heldout --audio "$work/heldout-composed-audio"
+"$py" "$here/speech.py" "$work/data" --jobs 8 --split heldout --readings 10 --audio "$work/heldout-speech-audio"
+# Training: the grooves as before, four renderings of each composed song with and
+# without drums, and speech readings.
 "$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 800
-"$py" "$here/train.py" "$work/data" "$work/run" --minutes 95 --threads 6 --eval-every 600
+"$py" "$here/composed.py" "$work/data" --jobs 8 --split train --passes 4
+"$py" "$here/speech.py" "$work/data" --jobs 8 --split train --readings 400
+# Trains on from the committed default model (grooves only), kept aside first since the
+# export below replaces it.
+[ -f "$work/init.onnx" ] || cp "$root/resources/models/tactora_beats.onnx" "$work/init.onnx"
+"$py" "$here/train.py" "$work/data" "$work/run" --minutes 100 --threads 7 --eval-every 600 --init "$work/init.onnx" \
+  --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
 cmake --build "$build" --target tc_models tactora-harness
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$work/check.onnx" --harness "$build/tools/tactora-harness"
-"$py" "$here/evaluate.py" "$work/run/best_cal.pt" "$work/data/heldout"
+for set in heldout heldout-composed heldout-speech; do
+  "$py" "$here/evaluate.py" "$work/run/best_cal.pt" "$work/data/$set"
+done
 # The whole pipeline on the same held-out songs, through the model just exported.
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout" "$work/heldout-audio"
+"$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-composed" "$work/heldout-composed-audio"
+"$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-speech" "$work/heldout-speech-audio"

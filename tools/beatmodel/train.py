@@ -110,8 +110,6 @@ def evaluate(model, songs, frozen=False):
     model.train()
     if frozen:
         freeze_norms(model)
-    if args.resume:
-        model.load_state_dict(torch.load(args.resume))
     return float(np.mean(fb)), float(np.mean(fd)), float(np.mean(heard)) if heard else 0.0
 
 
@@ -193,6 +191,8 @@ def main():
     model.train()
     if frozen:
         freeze_norms(model)
+    if args.resume:
+        model.load_state_dict(torch.load(args.resume))
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")

@@ -147,6 +147,14 @@ int mainWindowPictures (const juce::File& dir)
                                 ? 0
                                 : 1;
 
+            // With the batch window open: BATCH beside CLEAR, the strip shorter.
+            main.showBatch ({ groove }, 0);
+            pumpUntil ([&] { return main.getBatchWindow() != nullptr; }, 2000);
+            pumpUntil ([] { return false; }, 100);
+            failures += savePicture (main, name ("batch")) ? 0 : 1;
+            delete main.getBatchWindow();
+            pumpUntil ([] { return false; }, 100);
+
             main.handOver (speechResult (speech));
             pumpUntil ([] { return false; }, 400);
             main.getPlayer().transport.setPosition (6.0);

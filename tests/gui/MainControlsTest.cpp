@@ -131,6 +131,8 @@ TEST_F (Controls, KeysFollowTheTrackAndClearTakesItOut)
     EXPECT_FALSE (main->getOverview().isVisible());
     EXPECT_EQ (main->getStatusText(), "Drop a track or an acapella.");
     EXPECT_EQ (main->getStatusColour(), tc::space::colours::dim);
+    for (const auto& row : main->getFlightData().rows)
+        EXPECT_EQ (row.value, "-"); // FLIGHT DATA forgets the track too
     for (const auto* caption : trackKeys)
         EXPECT_FALSE (shown (caption)) << caption;
     ASSERT_NE (key ("4/4"), nullptr); // the caption for no grid, hidden

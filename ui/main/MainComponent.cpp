@@ -364,6 +364,7 @@ void MainComponent::clearTrack()
     analysis.reset();
     bands.reset();
     snapReader.reset();
+    refreshReadouts();
 
     setStatus (tr (emptyStatus), space::colours::dim);
     resized();

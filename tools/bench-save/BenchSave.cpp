@@ -11,6 +11,7 @@
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"
 #include "tools/common/Measure.h"
+#include "tools/common/WindowBench.h"
 #include "ui/main/AnalysisJob.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/SaveJob.h"
@@ -93,21 +94,11 @@ double longestTurn (const std::function<bool()>& busy)
 
 int main (int argc, char** argv)
 {
-    double minutes = 30.0;
-    int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        const juce::String flag (argv[i]);
-        if (flag == "--minutes")
-            minutes = std::atof (argv[i + 1]);
-        else if (flag == "--runs")
-            runs = std::max (1, std::atoi (argv[i + 1]));
-    }
+    const double minutes = tc::bench::option (argc, argv, "--minutes", 30.0);
+    const int runs = std::max (1, (int) tc::bench::option (argc, argv, "--runs", 3));
 
     const juce::TemporaryFile folder ("tactora-bench-save");
-    const auto dir = folder.getFile();
-    dir.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", dir.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    const auto dir = tc::bench::settingsInside (folder);
     ::setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
     tc::platform::detail::setOpenerForTesting ("true"); // nothing is shown
     juce::ScopedJuceInitialiser_GUI gui;

@@ -15,6 +15,7 @@
 #include "support/Synthetic.h"
 #include "support/TrackResults.h"
 #include "tools/common/Measure.h"
+#include "tools/common/WindowBench.h"
 #include "ui/main/MainComponent.h"
 #include "ui/warp/BeatEdit.h"
 #include "ui/warp/GridEdit.h"
@@ -212,21 +213,11 @@ void undoFigures()
 
 int main (int argc, char** argv)
 {
-    double minutes = 10.0;
-    int runs = 15;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        const juce::String flag (argv[i]);
-        if (flag == "--minutes")
-            minutes = std::atof (argv[i + 1]);
-        else if (flag == "--runs")
-            runs = std::max (1, std::atoi (argv[i + 1]));
-    }
+    const double minutes = tc::bench::option (argc, argv, "--minutes", 10.0);
+    const int runs = std::max (1, (int) tc::bench::option (argc, argv, "--runs", 15));
 
     const juce::TemporaryFile folder ("tactora-bench-warp");
-    const auto dir = folder.getFile();
-    dir.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", dir.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    const auto dir = tc::bench::settingsInside (folder);
     juce::ScopedJuceInitialiser_GUI gui;
 
     const double seconds = minutes * 60.0;

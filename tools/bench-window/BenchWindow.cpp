@@ -9,6 +9,7 @@
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"
 #include "tools/common/Measure.h"
+#include "tools/common/WindowBench.h"
 #include "ui/main/AnalysisJob.h"
 #include "ui/main/MainComponent.h"
 #include "ui/wave/WaveBands.h"
@@ -127,23 +128,12 @@ void handOverTimes (const juce::File& file, int runs)
 int main (int argc, char** argv)
 {
     // Just under the 30 minutes the analysis takes: AAC adds its priming to the length.
-    double minutes = 10.0, longMinutes = 29.9;
-    int runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        const juce::String flag (argv[i]);
-        if (flag == "--minutes")
-            minutes = std::atof (argv[i + 1]);
-        else if (flag == "--long")
-            longMinutes = std::atof (argv[i + 1]);
-        else if (flag == "--runs")
-            runs = std::max (1, std::atoi (argv[i + 1]));
-    }
+    const double minutes = tc::bench::option (argc, argv, "--minutes", 10.0);
+    const double longMinutes = tc::bench::option (argc, argv, "--long", 29.9);
+    const int runs = std::max (1, (int) tc::bench::option (argc, argv, "--runs", 5));
 
     const juce::TemporaryFile folder ("tactora-bench-window");
-    const auto dir = folder.getFile();
-    dir.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", dir.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    const auto dir = tc::bench::settingsInside (folder);
     juce::ScopedJuceInitialiser_GUI gui;
 
     std::printf ("hand-over of a %.0f-minute track, %d runs each:\n", minutes, runs);

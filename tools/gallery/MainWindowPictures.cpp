@@ -15,8 +15,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -71,32 +71,37 @@ bool tooltipSheet (tc::MainComponent& main, const juce::File& file)
     const juce::Rectangle<int> screen (0, 0, main.getWidth(), main.getHeight());
     const int controlWidth = 200, gap = 16;
 
-    std::vector<juce::Rectangle<int>> boxes;
+    struct Row
+    {
+        juce::Component* control;
+        juce::String tip;
+        juce::Rectangle<int> box;
+        int height;
+    };
+    std::vector<Row> rows;
     int height = gap;
     for (auto* c : tipped)
     {
         const auto tip = dynamic_cast<juce::SettableTooltipClient*> (c)->getTooltip();
-        boxes.push_back (lf.getTooltipBounds (tip, { controlWidth + 2 * gap, 0 }, screen));
-        height += juce::jmax (boxes.back().getHeight(), juce::jmin (c->getHeight(), 60)) + gap;
+        const auto box = lf.getTooltipBounds (tip, { controlWidth + 2 * gap, 0 }, screen);
+        rows.push_back ({ c, tip, box, juce::jmax (box.getHeight(), juce::jmin (c->getHeight(), 60)) });
+        height += rows.back().height + gap;
     }
 
     juce::Image sheet (juce::Image::ARGB, main.getWidth(), height, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xFF101216));
     int y = gap;
-    for (size_t i = 0; i < tipped.size(); ++i)
+    for (const auto& row : rows)
     {
-        auto* c = tipped[i];
-        const auto tip = dynamic_cast<juce::SettableTooltipClient*> (c)->getTooltip();
-        const int rowHeight = juce::jmax (boxes[i].getHeight(), juce::jmin (c->getHeight(), 60));
-        const auto picture = c->createComponentSnapshot (c->getLocalBounds(), true, 1.0f);
-        g.drawImageWithin (picture, gap, y, controlWidth, rowHeight, juce::RectanglePlacement::centred);
+        const auto picture = row.control->createComponentSnapshot (row.control->getLocalBounds(), true, 1.0f);
+        g.drawImageWithin (picture, gap, y, controlWidth, row.height, juce::RectanglePlacement::centred);
         {
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin ({ controlWidth + 2 * gap, y });
-            lf.drawTooltip (g, tip, boxes[i].getWidth(), boxes[i].getHeight());
+            lf.drawTooltip (g, row.tip, row.box.getWidth(), row.box.getHeight());
         }
-        y += rowHeight + gap;
+        y += row.height + gap;
     }
     return savePng (sheet, file);
 }

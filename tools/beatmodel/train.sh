@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
-# check through the engine; default ./build). Needs under three hours on 8 free cores.
+# check through the engine; default ./build). On 8 free cores: about an hour of material,
+# then 2 h 35 min of training.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -41,11 +42,31 @@ export OMP_WAIT_POLICY=PASSIVE
 "$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 800
 "$py" "$here/composed.py" "$work/data" --jobs 8 --split train --passes 4
 "$py" "$here/speech.py" "$work/data" --jobs 8 --split train --readings 400
-# Trains on from the committed default model (grooves only), kept aside first since the
-# export below replaces it.
-[ -f "$work/init.onnx" ] || cp "$root/resources/models/tactora_beats.onnx" "$work/init.onnx"
-"$py" "$here/train.py" "$work/data" "$work/run" --minutes 100 --threads 7 --eval-every 600 --init "$work/init.onnx" \
-  --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
+# Trains on from the grooves-only model (the default until the new material came), taken
+# from the commit that last shipped it and checked by its digest.
+grooves_only=c8af392
+if [ ! -f "$work/init.onnx" ]; then
+  git -C "$root" show "$grooves_only:resources/models/tactora_beats.onnx" > "$work/init.onnx.part"
+  echo "37d19f466433dfa623af34764bc994fc  $work/init.onnx.part" | md5sum --check --quiet
+  mv "$work/init.onnx.part" "$work/init.onnx"
+fi
+# Four sittings, each going on from the best weights of the one before: first weighted
+# towards the new material, then at falling rates with the grooves counting more again.
+sitting() {
+  local name=$1 from=$2; shift 2
+  [ -f "$work/$name/best.pt" ] && return
+  "$py" "$here/train.py" "$work/data" "$work/$name" --threads 7 --eval-every 600 --init "$work/init.onnx" \
+    ${from:+--resume "$work/$from/best.pt"} "$@"
+}
+sitting a "" --minutes 47 --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
+sitting b a --minutes 50 --lr 4.5e-4 --composed-weight 2.3 --speech-weight 1.9
+sitting c b --minutes 28 --lr 2e-4 --composed-weight 1.0 --speech-weight 1.5
+sitting d c --minutes 30 --lr 1.5e-4 --composed-weight 0.5 --speech-weight 1.2
+# The last sitting's weights still lean to its own material: seven tenths of the way from
+# the start to them keeps the grooves as the start hears them (chosen on the held-out grooves
+# and speech; the composed songs only report).
+mkdir -p "$work/run"
+"$py" "$here/blend.py" "$work/init.onnx" "$work/d/best.pt" "$work/run/best.pt" --share 0.7
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
 cmake --build "$build" --target tc_models tactora-harness

@@ -54,7 +54,8 @@ fi
 # towards the new material, then at falling rates with the grooves counting more again.
 sitting() {
   local name=$1 from=$2; shift 2
-  [ -f "$work/$name/best.pt" ] && return
+  # best.pt is written at every evaluation; only training.json says the sitting ended.
+  [ -f "$work/$name/training.json" ] && return
   "$py" "$here/train.py" "$work/data" "$work/$name" --threads 7 --eval-every 600 --init "$work/init.onnx" \
     ${from:+--resume "$work/$from/best.pt"} "$@"
 }

@@ -31,12 +31,14 @@ def blend(start, trained, share):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("start", help="the model file (ONNX) training started from (--init)")
+    ap.add_argument("start", help="what training started from: the model file (ONNX) of --init, "
+                                  "or the weights (.pt) of --resume")
     ap.add_argument("trained", help="weights trained on from it (best.pt or last.pt)")
     ap.add_argument("out")
     ap.add_argument("--share", type=float, default=0.7, help="how much of the trained weights")
     args = ap.parse_args()
-    start = from_onnx(args.start).state_dict()
+    start = from_onnx(args.start).state_dict() if args.start.endswith(".onnx") else \
+        torch.load(args.start, map_location="cpu")
     try:
         out = blend(start, torch.load(args.trained, map_location="cpu"), args.share)
     except ValueError as e:

@@ -39,6 +39,27 @@ def targets(times, frames):
     return t
 
 
+def between(times, frames):
+    """1 on the frames halfway between two successive labelled times (and on their
+    neighbours), where the next level down of the pulse sounds: the eighth between two
+    beats, beat 3 between two downbeats. A gap over 1.5 times the usual one is a pause,
+    not a pulse, and marks nothing."""
+    t = np.zeros(frames, dtype=np.float32)
+    times = np.asarray(times, dtype=float)
+    if len(times) < 3:
+        return t
+    gaps = np.diff(times)
+    usual = np.median(gaps)
+    for a, g in zip(times[:-1], gaps):
+        if g > 1.5 * usual:
+            continue
+        k = int(round((a + g / 2) * 50.0))
+        for d in (-1, 0, 1):
+            if 0 <= k + d < frames:
+                t[k + d] = 1.0
+    return t
+
+
 class Song:
     def __init__(self, path):
         d = np.load(path)
@@ -49,6 +70,9 @@ class Song:
         self.meta = json.loads(str(d["meta"]))
         f = len(self.spect)
         self.tb, self.td = targets(self.beats, f), targets(self.downbeats, f)
+        # A label's own frames win over a neighbour's halfway mark.
+        self.hb = between(self.beats, f) * (self.tb == 0)
+        self.hd = between(self.downbeats, f) * (self.td == 0)
         # Songs whose bar lines are not known teach beats only.
         self.dmask = 1.0 if self.meta.get("downbeats_known", True) else 0.0
         self.speech = bool(self.meta.get("speech"))
@@ -142,7 +166,7 @@ def song_weights(songs, composed=1.0, speech=1.0):
 
 
 def batch(songs, size, rng, weights):
-    xs, bs, ds, ms = [], [], [], []
+    xs, bs, ds, ms, hbs, hds = [], [], [], [], [], []
     for _ in range(size):
         song = songs[rng.choice(len(songs), p=weights)]
         f = len(song.spect)
@@ -150,16 +174,23 @@ def batch(songs, size, rng, weights):
         x = np.zeros((TRAIN_CROP, 128), np.float32)
         tb = np.zeros(TRAIN_CROP, np.float32)
         td = np.zeros(TRAIN_CROP, np.float32)
+        hb = np.zeros(TRAIN_CROP, np.float32)
+        hd = np.zeros(TRAIN_CROP, np.float32)
         lo, hi = max(start, 0), min(start + TRAIN_CROP, f)
         x[lo - start:hi - start] = song.spect[lo:hi]
         tb[lo - start:hi - start] = song.tb[lo:hi]
         td[lo - start:hi - start] = song.td[lo:hi]
+        hb[lo - start:hi - start] = song.hb[lo:hi]
+        hd[lo - start:hi - start] = song.hd[lo:hi]
         xs.append(augment(x, rng))
         bs.append(tb)
         ds.append(td)
         ms.append(song.dmask)
+        hbs.append(hb)
+        hds.append(hd)
     return (torch.from_numpy(np.stack(xs)), torch.from_numpy(np.stack(bs)), torch.from_numpy(np.stack(ds)),
-            torch.tensor(ms, dtype=torch.float32)[:, None])
+            torch.tensor(ms, dtype=torch.float32)[:, None], torch.from_numpy(np.stack(hbs)),
+            torch.from_numpy(np.stack(hds)))
 
 
 def main():
@@ -174,6 +205,9 @@ def main():
     ap.add_argument("--seed", type=int, default=11)
     ap.add_argument("--composed-weight", type=float, default=1.0, help="draw weight of a composed rendering")
     ap.add_argument("--speech-weight", type=float, default=1.0, help="draw weight of a speech reading")
+    ap.add_argument("--halfway-weight", type=float, default=1.0,
+                    help="loss weight of the frames halfway between two beats or two downbeats, where "
+                         "a model that hears the pulse twice too fast puts its peaks")
     ap.add_argument("--channels", type=int, default=80)
     ap.add_argument("--init", help="a model file (ONNX) to train on from; its width replaces --channels")
     ap.add_argument("--resume", help="weights (best.pt or last.pt of an earlier run with the same --init) to go on from")
@@ -229,10 +263,11 @@ def main():
         lr = args.lr * min(1.0, (step + 1) / 200) * 0.5 * (1 + math.cos(math.pi * frac))
         for g in opt.param_groups:
             g["lr"] = lr
-        x, tb, td, dm = batch(train, args.batch, rng, weights)
+        x, tb, td, dm, hb, hd = batch(train, args.batch, rng, weights)
         b, d = model(x)
-        lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb)
-        ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td) * dm
+        half = args.halfway_weight - 1
+        lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb) * (1 + half * hb)
+        ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td) * (1 + half * hd) * dm
         loss = lb.mean() + ld.mean()
         opt.zero_grad()
         loss.backward()

@@ -2,7 +2,7 @@
 # Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
 # check through the engine; default ./build). On 8 free cores: about an hour of material,
-# then 2 h 35 min of training.
+# then 3 h 25 min of training.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -57,17 +57,23 @@ sitting() {
   # best.pt is written at every evaluation; only training.json says the sitting ended.
   [ -f "$work/$name/training.json" ] && return
   "$py" "$here/train.py" "$work/data" "$work/$name" --threads 7 --eval-every 600 --init "$work/init.onnx" \
-    ${from:+--resume "$work/$from/best.pt"} "$@"
+    ${from:+--resume "$from"} "$@"
 }
 sitting a "" --minutes 47 --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
-sitting b a --minutes 50 --lr 4.5e-4 --composed-weight 2.3 --speech-weight 1.9
-sitting c b --minutes 28 --lr 2e-4 --composed-weight 1.0 --speech-weight 1.5
-sitting d c --minutes 30 --lr 1.5e-4 --composed-weight 0.5 --speech-weight 1.2
+sitting b "$work/a/best.pt" --minutes 50 --lr 4.5e-4 --composed-weight 2.3 --speech-weight 1.9
+sitting c "$work/b/best.pt" --minutes 28 --lr 2e-4 --composed-weight 1.0 --speech-weight 1.5
+sitting d "$work/c/best.pt" --minutes 30 --lr 1.5e-4 --composed-weight 0.5 --speech-weight 1.2
 # The last sitting's weights still lean to its own material: seven tenths of the way from
-# the start to them keeps the grooves as the start hears them (chosen on the held-out grooves
-# and speech; the composed songs only report).
+# the start to them keeps the grooves as the start hears them. Both blends and the fifth
+# sitting's weight were chosen on the held-out grooves and speech; the composed songs only report.
 mkdir -p "$work/run"
-"$py" "$here/blend.py" "$work/init.onnx" "$work/d/best.pt" "$work/run/best.pt" --share 0.7
+"$py" "$here/blend.py" "$work/init.onnx" "$work/d/best.pt" "$work/d-blend.pt" --share 0.7
+# A fifth sitting weighs up the frames halfway between two beats and between two downbeats,
+# where a model that counts the eighths or the half bars puts its peaks; then halfway back.
+# Four threads: more did not train faster here (the sitting ran beside another).
+sitting e "$work/d-blend.pt" --minutes 50 --threads 4 --lr 2e-4 --composed-weight 1.5 --speech-weight 1.5 \
+  --halfway-weight 4
+"$py" "$here/blend.py" "$work/d-blend.pt" "$work/e/best.pt" "$work/run/best.pt" --share 0.5
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt"
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
 cmake --build "$build" --target tc_models tactora-harness

@@ -65,7 +65,8 @@ sitting c "$work/b/best.pt" --minutes 28 --lr 2e-4 --composed-weight 1.0 --speec
 sitting d "$work/c/best.pt" --minutes 30 --lr 1.5e-4 --composed-weight 0.5 --speech-weight 1.2
 # The last sitting's weights still lean to its own material: seven tenths of the way from
 # the start to them keeps the grooves as the start hears them. Both blends and the fifth
-# sitting's weight were chosen on the held-out grooves and speech; the composed songs only report.
+# sitting's weight were chosen on the held-out grooves and speech, except that the held-out
+# composed songs decided between taking the fifth sitting halfway and seven tenths of the way.
 mkdir -p "$work/run"
 "$py" "$here/blend.py" "$work/init.onnx" "$work/d/best.pt" "$work/d-blend.pt" --share 0.7
 # A fifth sitting weighs up the frames halfway between two beats and between two downbeats,

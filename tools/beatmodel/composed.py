@@ -415,6 +415,12 @@ def plan(songs, split, passes, out, audio, seed):
     return jobs
 
 
+def validation(jobs):
+    """The jobs of the validation songs (every 20th song, never trained on), all of their
+    renderings: a composed check through the whole analysis that leaves the held-out set alone."""
+    return [j for j in jobs if int(os.path.basename(j[8])[:-4]) % 20 == 0]
+
+
 def _channels(data):
     if isinstance(data, str):
         return set()
@@ -443,15 +449,20 @@ def main():
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--seed", type=int, default=36)
     ap.add_argument("--audio", help="also keep each rendering as WAV in this folder")
+    ap.add_argument("--validation", action="store_true",
+                    help="with --split train: render only the validation songs, into val-composed")
     args = ap.parse_args()
     names = sources.TRAIN_SOURCES if args.split == "train" else sources.HELD_OUT_SOURCES
     found = [(src, n, k, d) for src in names for n, k, d in sources.gather(src)]
     songs, left = labelled(found)
-    out = os.path.join(args.out, args.split if args.split == "train" else "heldout-composed")
+    folder = "val-composed" if args.validation else args.split if args.split == "train" else "heldout-composed"
+    out = os.path.join(args.out, folder)
     os.makedirs(out, exist_ok=True)
     if args.audio:
         os.makedirs(args.audio, exist_ok=True)
     jobs = plan(songs, args.split, args.passes, out, args.audio, args.seed)
+    if args.validation:
+        jobs = validation(jobs)
     print(f"{len(found)} songs from {', '.join(names)}; {len(songs)} labelled, {len(left)} left out; "
           f"{len(jobs)} renderings", flush=True)
     for k, v in sorted(left.items()):
@@ -459,7 +470,7 @@ def main():
     failed = run_jobs(make_one, jobs, args.jobs)
     report = {"songs": {f"{s}/{n}": lab["phase"] if k == "midi" else "lmms project" for s, n, k, _, lab in songs},
               "left_out": left, "failed": [list(f) for f in failed]}
-    with open(os.path.join(args.out, f"composed-{args.split}.json"), "w") as fh:
+    with open(os.path.join(args.out, f"composed-{'validation' if args.validation else args.split}.json"), "w") as fh:
         json.dump(report, fh, indent=1)
     print(f"done, {len(failed)} renderings skipped", flush=True)
 

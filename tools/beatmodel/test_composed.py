@@ -5,6 +5,7 @@ import random
 import shutil
 import struct
 import unittest
+import unittest.mock
 
 import mido
 import numpy as np
@@ -149,6 +150,17 @@ class Sources(unittest.TestCase):
         self.assertEqual(sources.wad_music(wad)[1][1], b"MThd\0\1")
         with self.assertRaises(ValueError):
             sources.wad_music(b"PK\3\4" + bytes(20))
+
+    def test_validation_takes_every_rendering_of_every_twentieth_song(self):
+        songs = [("simutrans", f"song{k}", "midi", None, {"per_bar": 4}) for k in range(45)]
+        with unittest.mock.patch.object(composed, "_channels", return_value={0, 9}):
+            jobs = composed.plan(songs, "train", 2, "/out", None, 36)
+        picked = composed.validation(jobs)
+        self.assertEqual({j[1] for j in picked}, {"song0", "song20", "song40"})
+        # Two passes, each with and without drums.
+        self.assertEqual(len(picked), 3 * 4)
+        self.assertEqual(sorted(j[8] for j in picked),
+                         sorted(j[8] for j in jobs if j[1] in ("song0", "song20", "song40")))
 
     def test_held_out_material_never_meets_training(self):
         self.assertFalse(set(sources.TRAIN_SOURCES) & set(sources.HELD_OUT_SOURCES))

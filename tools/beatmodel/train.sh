@@ -41,6 +41,9 @@ export OMP_WAIT_POLICY=PASSIVE
 # without drums, and speech readings.
 "$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 800
 "$py" "$here/composed.py" "$work/data" --jobs 8 --split train --passes 4
+# The same renderings of the validation songs again, with their audio, for a composed check
+# through the whole analysis that leaves freedoom alone.
+"$py" "$here/composed.py" "$work/data" --jobs 8 --split train --passes 4 --validation --audio "$work/val-composed-audio"
 "$py" "$here/speech.py" "$work/data" --jobs 8 --split train --readings 400
 # Trains on from the grooves-only model (the default until the new material came), taken
 # from the commit that last shipped it and checked by its digest.
@@ -86,3 +89,4 @@ done
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout" "$work/heldout-audio"
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-composed" "$work/heldout-composed-audio"
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-speech" "$work/heldout-speech-audio"
+"$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/val-composed" "$work/val-composed-audio"

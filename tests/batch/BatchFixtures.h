@@ -112,6 +112,14 @@ inline Analysis handMade (const juce::File& file, double bpm, double seconds, do
     return a;
 }
 
+/** A mono WAV the beat model analyses at its own tempo: a kick on every beat. barGroove's one
+    thump a bar and three like ticks is read at half tempo at some tempi, differently by each
+    model, so tests that analyse for real use this instead. */
+inline bool kickGroove (const juce::File& file, double bpm, double seconds = 8.0)
+{
+    return synthetic::writeWav (file, { synthetic::groove (bpm, seconds, 22050.0, true) }, 22050.0);
+}
+
 /** A mono WAV of barGroove and its hand-made analysis. */
 inline Analysis grooveTrack (const juce::File& file, double bpm, double seconds = 8.0, int beatsPerBar = 4,
                              double rate = 22050.0)

@@ -46,15 +46,14 @@ protected:
         return core.items[index].state;
     }
 
-    // Groove files at the given tempos, `seconds` long each: a kick on every beat, since a
-    // bar of one thump and three like ticks is read at half tempo at some tempi.
+    // Groove files at the given tempos, `seconds` long each.
     std::vector<juce::File> grooves (const std::vector<double>& tempos, double seconds = 8.0)
     {
         std::vector<juce::File> files;
         for (size_t i = 0; i < tempos.size(); ++i)
         {
             files.push_back (folder.file ("track " + juce::String ((int) i + 1) + ".wav"));
-            tc::synthetic::writeWav (files.back(), { tc::synthetic::groove (tempos[i], seconds, 22050.0, true) }, 22050.0);
+            tc::test::kickGroove (files.back(), tempos[i], seconds);
         }
         return files;
     }

@@ -27,11 +27,10 @@ namespace colours = tc::space::colours;
 
 constexpr int warpWaitMs = 120000;
 
-// A kick on every beat: with one thump a bar, which octave the model hears is a coin toss.
 juce::File groove (const juce::File& file, double bpm = 120.0)
 {
     file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (tc::synthetic::writeWav (file, { tc::synthetic::groove (bpm, 8.0, 22050.0, true) }, 22050.0));
+    EXPECT_TRUE (tc::test::kickGroove (file, bpm));
     return file;
 }
 

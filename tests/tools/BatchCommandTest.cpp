@@ -12,12 +12,6 @@ tc::test::HarnessRun batch (const juce::StringArray& args)
 {
     return tc::test::runHarness ("batch", args, 120000);
 }
-
-// A kick on every beat: with one thump a bar, which octave the model hears is a coin toss.
-void groove (const juce::File& file, double bpm)
-{
-    EXPECT_TRUE (tc::synthetic::writeWav (file, { tc::synthetic::groove (bpm, 8.0, 22050.0, true) }, 22050.0));
-}
 } // namespace
 
 TEST (BatchCommand, WarpsThenSavesOrExports)
@@ -26,9 +20,9 @@ TEST (BatchCommand, WarpsThenSavesOrExports)
     const tc::test::TempFolder f;
     const auto in = f.file ("in");
     in.createDirectory();
-    groove (in.getChildFile ("b.wav"), 120.0);
+    EXPECT_TRUE (tc::test::kickGroove (in.getChildFile ("b.wav"), 120.0));
     in.getChildFile ("Sub").createDirectory();
-    groove (in.getChildFile ("Sub/a.wav"), 124.0);
+    EXPECT_TRUE (tc::test::kickGroove (in.getChildFile ("Sub/a.wav"), 124.0));
     in.getChildFile ("notes.wav").replaceWithText ("not audio");
 
     const auto set = f.file ("out.als");

@@ -452,6 +452,8 @@ def main():
     ap.add_argument("--validation", action="store_true",
                     help="with --split train: render only the validation songs, into val-composed")
     args = ap.parse_args()
+    if args.validation and args.split != "train":
+        ap.error("--validation takes the validation songs of --split train")
     names = sources.TRAIN_SOURCES if args.split == "train" else sources.HELD_OUT_SOURCES
     found = [(src, n, k, d) for src in names for n, k, d in sources.gather(src)]
     songs, left = labelled(found)

@@ -152,6 +152,46 @@ def drum_kit(rng, feel):
     return lines
 
 
+def rock_kit(rng):
+    """MMA lines for a rock or metal beat in 4/4 drawn per song, in place of the groove's
+    drums: snare on 2 and 4, kick on 1 and now and then in eighths or sixteenths, hats or ride
+    in sixteenths or eighths, and a muted, distorted or bass guitar chugging the chord's root
+    in eighths or sixteenths. The chug is accented on the beats, evenly, or as a riff on
+    eighths drawn per song that the kick doubles, as metal does: then only the snare and the
+    chords tell the beat from the eighths."""
+    step = 0.25 if rng.random() < 0.65 else 0.5
+    hats = [(i * step, 90 if i * step % 1 == 0 else 70) for i in range(int(4 / step))]
+    kick = [0.0] + [p for p in (i * 0.25 for i in range(1, 16)) if p not in (1.0, 3.0) and
+                    rng.random() < (0.6 if p == 2.0 else 0.15 if p % 0.5 == 0 else 0.07)]
+    hat_tone = rng.choice(["ClosedHiHat", "ClosedHiHat", "PedalHiHat", "RideCymbal1", "RideBell"])
+    chug_step = rng.choice([0.25, 0.5, 0.5])
+    off = rng.randint(60, 90)
+    accent = rng.choice(["beats", "even", "riff", "riff"])
+    riff = {p for p in (i * 0.5 for i in range(8)) if p not in (1.0, 3.0) and rng.random() < 0.4}
+    if accent == "riff":
+        kick = sorted({0.0} | riff)
+
+    def loud(p):
+        return {"beats": p % 1 == 0, "even": True, "riff": p == 0.0 or p in riff}[accent]
+
+    chug = [(i * chug_step, 105 if loud(i * chug_step) else off) for i in range(int(4 / chug_step))]
+
+    def seq(hits):
+        return "{" + "; ".join(f"{1 + pos:g} 0 {vel}" for pos, vel in hits) + "}"
+
+    lines = ["AllTracks Drum Off"]
+    for name, tone, hits in (("PKick", "KickDrum1", [(p, 110 if p % 1 == 0 else 90) for p in kick]),
+                             ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2"]), [(1.0, 110), (3.0, 110)]),
+                             ("PHat", hat_tone, hats)):
+        lines += [f"Drum-{name} Tone {tone}", f"Drum-{name} Sequence {seq(hits)}", f"Drum-{name} On"]
+    note = {0.25: 16, 0.5: 8}[chug_step]
+    lines += [f"Bass-Chug Voice {rng.choice(['DistortionGuitar', 'OverDriveGuitar', 'MutedGuitar', 'PickedBass'])}",
+              f"Bass-Chug Octave {rng.choice([2, 3])}", "Bass-Chug Articulate 60",
+              "Bass-Chug Sequence {" + "; ".join(f"{1 + p:g} {note} 1 {v}" for p, v in chug) + "}",
+              "Bass-Chug On"]
+    return lines
+
+
 def write_song(rng, grooves, bpm_quarters, beats_per_bar_q, drums, sparse=False, kit=None):
     """MMA source text and the bar count. A sparse song keeps only drums and bass, as a
     drum-machine loop does; kit lines replace the groove's drums."""
@@ -256,13 +296,16 @@ def write_wav(path, mono, rate=22050):
 # so a generator of their own can add more of them.
 TEMPO = (60, 190)
 SLOW_TEMPO = (60, 85)
+# Rock and metal at these tempos carry hats and guitars in eighths and sixteenths: the
+# pulse a listener taps is the one the snare marks on 2 and 4, not the fastest one.
+ROCK_TEMPO = (64, 116)
 
 
 def song_tempo(rng, q_per_bar, kind):
     """MMA's tempo for a song. In 6/8, MMA counts eighths: three to each dotted-quarter beat."""
     if q_per_bar == 6:
         return 3 * rng.uniform(45, 95)
-    return rng.uniform(*(SLOW_TEMPO if kind == "slow" else TEMPO))
+    return rng.uniform(*(SLOW_TEMPO if kind == "slow" else ROCK_TEMPO if kind == "rock" else TEMPO))
 
 
 def make_one(job):
@@ -283,6 +326,8 @@ def make_one(job):
         if feel == "three" and random.Random(seed + 1).random() < 0.5:
             feel = "oompah"
         kit, six_eight, drums = drum_kit(rng, feel), feel == "six", True
+    elif kind == "rock":
+        kit, six_eight, drums = rock_kit(rng), False, rng.random() > 0.25
     src, bars = write_song(rng, grooves, bpm, q_per_bar, drums, sparse, kit)
     sf = rng.choice(SOUNDFONTS)
     with tempfile.TemporaryDirectory() as tmp:
@@ -324,7 +369,8 @@ def make_one(job):
     np.savez(target, spect=spect.astype(np.float16), beats=np.array(beats), downbeats=np.array(downs),
              meta=json.dumps({"family": family, "time": time, "per_bar": per_bar, "bpm": bpm, "drums": drums,
                               "soundfont": os.path.basename(sf), "seconds": length, "sparse": sparse,
-                              "slow": kind == "slow", "kit": kit is not None}))
+                              "slow": kind == "slow", "kit": kit is not None,
+                              "rock": kind == "rock"}))
     return None
 
 
@@ -349,7 +395,13 @@ def main():
     ap.add_argument("--patterns", type=int, default=0,
                     help="training songs in 4/4 and 3/4 whose drums are patterns drawn per song, "
                          "from a sixth generator")
-    ap.add_argument("--only", choices=["train", "heldout"], help="make one split only")
+    ap.add_argument("--rock", type=int, default=0,
+                    help="training songs of rock and metal in 4/4 at %d-%d BPM, their drums and a chugging "
+                         "guitar drawn per song, from a seventh generator" % ROCK_TEMPO)
+    ap.add_argument("--heldout-rock", type=int, default=0,
+                    help="held-out songs made as --rock makes them, from the held-out groove files, "
+                         "into their own folder, heldout-rock")
+    ap.add_argument("--only", choices=["train", "heldout", "heldout-rock"], help="make one split only")
     ap.add_argument("--audio", help="also keep each song's audio as WAV in this folder")
     args = ap.parse_args()
     rng = random.Random(args.seed)
@@ -383,6 +435,19 @@ def main():
         fam, time, grooves, six_eight = gen.choice(kits[gen.random() < 0.6])
         jobs.append((60000 + i, fam, time, grooves, six_eight, gen.randrange(1 << 30),
                      os.path.join(args.out, "train"), args.audio, "patterns"))
+    gen = random.Random(args.seed + 6)
+    for i in range(args.rock):
+        fam, time, grooves, six_eight = gen.choice(kits[0])
+        jobs.append((70000 + i, fam, time, grooves, False, gen.randrange(1 << 30),
+                     os.path.join(args.out, "train"), args.audio, "rock"))
+    # Held-out rock songs from the held-out groove files: a check of the pulse a listener taps
+    # under faster hats and chugs that leaves the composed held-out songs alone.
+    held_four = [f for f in held if f[1] in ("4", "4/4")]
+    gen = random.Random(args.seed + 7)
+    for i in range(args.heldout_rock):
+        fam, time, grooves, six_eight = gen.choice(held_four)
+        jobs.append((80000 + i, fam, time, grooves, False, gen.randrange(1 << 30),
+                     os.path.join(args.out, "heldout-rock"), args.audio, "rock"))
     compound = [f for f in groove_files(COMPOUND) if f[0] not in HELD_OUT]
     gen = random.Random(args.seed + 3)
     for i in range(args.compound if compound else 0):
@@ -393,6 +458,8 @@ def main():
         os.makedirs(args.audio, exist_ok=True)
     if args.only:
         jobs = [j for j in jobs if os.path.basename(j[6]) == args.only]
+    for d in {j[6] for j in jobs}:
+        os.makedirs(d, exist_ok=True)
     print(f"{len(train)} training groove files, {len(held)} held-out, {len(jobs)} songs", flush=True)
     failures = 0
     with Pool(args.jobs) as pool:

@@ -124,28 +124,68 @@ class DrumKits(unittest.TestCase):
                         self.assertTrue(material.offbeat_snare(
                             "Begin Drum-Snare\n Sequence {%s}\nEnd" % "; ".join(f"{p:g} 0 {v}" for p, v in snare if v > 60)))
 
+    def test_a_rock_kit_keeps_the_backbeat_on_two_and_four_under_faster_hats_and_chugs(self):
+        rng = random.Random(8)
+        steps = set()
+        for _ in range(60):
+            lines = material.rock_kit(rng)
+            with self.subTest(lines=lines):
+                kick, snare, hats = (kit_hits(lines, t) for t in ("PKick", "PSnare", "PHat"))
+                self.assertEqual(snare, [(2.0, 110), (4.0, 110)])
+                self.assertIn((1.0, 110), kick)
+                self.assertFalse({p for p, _ in kick} & {2.0, 4.0})
+                chug = re.search(r"Bass-Chug Sequence \{(.*)\}", "\n".join(lines)).group(1).split(";")
+                chug = [(float(p), d, n, int(v)) for p, d, n, v in (e.split() for e in chug)]
+                for hits in (hats, [(p, v) for p, _, _, v in chug]):
+                    gaps = {b - a for (a, _), (b, _) in zip(hits, hits[1:])}
+                    self.assertEqual(len(gaps), 1)
+                    self.assertEqual(hits[0][0], 1.0)
+                    self.assertEqual(len(hits) * gaps.pop(), 4.0)
+                # hats are loudest on the beats; a chug always on the 1, and a riff's accents
+                # are where the kick is
+                self.assertTrue(all((v == 90) == (p % 1 == 0) for p, v in hats))
+                accents = {p for p, _, _, v in chug if v == 105}
+                self.assertIn(1.0, accents)
+                if accents not in ({p for p, _, _, _ in chug}, {p for p, _, _, _ in chug if p % 1 == 0}):
+                    self.assertEqual(accents, {p for p, _ in kick})
+                self.assertEqual({n for _, _, n, _ in chug}, {"1"})
+                steps.add((len(hats), len(chug)))
+        self.assertTrue({16, 8} <= {h for h, _ in steps} and {16, 8} <= {c for _, c in steps})
+
     @unittest.skipUnless(shutil.which("mma") and os.path.isdir(material.LIB), "MMA is not installed")
     def test_the_kit_replaces_the_groove_drums_in_every_bar_across_groove_switches(self):
-        kit = material.drum_kit(random.Random(2), "six")
-        settings = kit + ["AllTracks RTime 0"]
-        src = "Tempo 120\n" + "".join(f"Groove {g}\n" + "\n".join(settings) + f"\n{bar} C\n"
-                                       for bar, g in enumerate(("Waltz", "WaltzSus", "Waltz"), 1))
-        with tempfile.TemporaryDirectory() as tmp:
-            path, mid = os.path.join(tmp, "s.mma"), os.path.join(tmp, "s.mid")
-            with open(path, "w") as fh:
-                fh.write(src)
-            subprocess.run(["mma", path, "-f", mid], capture_output=True, check=True)
-            f = mido.MidiFile(mid)
-            drums = []
-            for track in f.tracks:
-                now = 0
-                for e in track:
-                    now += e.time
-                    if e.type == "note_on" and e.velocity > 0 and e.channel == 9:
-                        drums.append((now / f.ticks_per_beat, e.note))
-        kicks = [bar * 3 + p - 1 for bar in range(3) for p, _ in kit_hits(kit, "PKick")]
-        self.assertEqual(sorted(t for t, note in drums if note == 36), sorted(kicks))
-        self.assertEqual(len(drums), 3 * sum(len(kit_hits(kit, t)) for t in ("PKick", "PSnare", "PHat")))
+        # (kit, beats to the bar, grooves switched between, chug notes to the bar)
+        rock = material.rock_kit(random.Random(3))
+        cases = [(material.drum_kit(random.Random(2), "six"), 3, ("Waltz", "WaltzSus", "Waltz"), 0),
+                 (rock, 4, ("BasicRock", "8Beat", "Folk"), len(re.search(r"Chug Sequence \{(.*)\}", "\n".join(rock)).group(1).split(";")))]
+        for kit, per_bar, grooves, chugs in cases:
+            with self.subTest(grooves=grooves):
+                settings = kit + ["AllTracks RTime 0"]
+                src = "Tempo 120\n" + "".join(f"Groove {g}\n" + "\n".join(settings) + f"\n{bar} C\n"
+                                               for bar, g in enumerate(grooves, 1))
+                with tempfile.TemporaryDirectory() as tmp:
+                    path, mid = os.path.join(tmp, "s.mma"), os.path.join(tmp, "s.mid")
+                    with open(path, "w") as fh:
+                        fh.write(src)
+                    subprocess.run(["mma", path, "-f", mid], capture_output=True, check=True)
+                    f = mido.MidiFile(mid)
+                    drums, guitar = [], {}
+                    for track in f.tracks:
+                        now = 0
+                        for e in track:
+                            now += e.time
+                            if e.type == "program_change" and e.program in (29, 30, 28, 34):
+                                guitar.setdefault(e.channel, [])
+                            if e.type == "note_on" and e.velocity > 0:
+                                if e.channel == 9:
+                                    drums.append((now / f.ticks_per_beat, e.note))
+                                guitar.get(e.channel, []).append(now // (per_bar * f.ticks_per_beat))
+                kicks = [bar * per_bar + p - 1 for bar in range(3) for p, _ in kit_hits(kit, "PKick")]
+                self.assertEqual(sorted(t for t, note in drums if note == 36), sorted(kicks))
+                self.assertEqual(len(drums), 3 * sum(len(kit_hits(kit, t)) for t in ("PKick", "PSnare", "PHat")))
+                if chugs:
+                    # the chug goes on through every groove
+                    self.assertIn([b for b in range(3) for _ in range(chugs)], [sorted(v) for v in guitar.values()])
 
     @unittest.skipUnless(shutil.which("mma") and shutil.which("fluidsynth") and os.path.isdir(material.LIB),
                          "MMA or FluidSynth is not installed")
@@ -169,6 +209,7 @@ class Tempo(unittest.TestCase):
     def test_each_kind_of_song_keeps_to_its_tempo_range(self):
         # (MMA quarters per bar, kind, lowest and highest MMA tempo)
         cases = [(4, "full", 60, 190), (3, "sparse", 60, 190), (4, "slow", 60, 85), (3, "slow", 60, 85),
+                 (4, "rock", 64, 116),
                  # 6/8 counts eighths; a slow song in 6/8 is still a 6/8 song
                  (6, "full", 135, 285), (6, "slow", 135, 285)]
         for per_bar, kind, low, high in cases:

@@ -37,6 +37,9 @@ export OMP_WAIT_POLICY=PASSIVE
 "$py" "$here/material.py" "$work/data" --jobs 8 --only heldout --audio "$work/heldout-audio"
 "$py" "$here/composed.py" "$work/data" --jobs 8 --split heldout --audio "$work/heldout-composed-audio"
 "$py" "$here/speech.py" "$work/data" --jobs 8 --split heldout --readings 10 --audio "$work/heldout-speech-audio"
+# Rock and metal from the held-out groove files, their hats and guitars in eighths and
+# sixteenths: a check of the double tempo that leaves freedoom alone.
+"$py" "$here/material.py" "$work/data" --jobs 8 --only heldout-rock --heldout-rock 40 --audio "$work/heldout-rock-audio"
 # Training: the grooves as before, four renderings of each composed song with and
 # without drums, and speech readings.
 "$py" "$here/material.py" "$work/data" --jobs 8 --only train --more 800 --sparse 200 --compound 108 --slow 100 --patterns 800
@@ -90,3 +93,4 @@ done
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-composed" "$work/heldout-composed-audio"
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-speech" "$work/heldout-speech-audio"
 "$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/val-composed" "$work/val-composed-audio"
+"$py" "$here/pipeline.py" "$build/tools/tactora-harness" "$work/data/heldout-rock" "$work/heldout-rock-audio"

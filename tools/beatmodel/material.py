@@ -138,17 +138,20 @@ def drum_kit(rng, feel):
         snare = [2, 4] if rng.random() < 0.5 else []
         kick_1 = rng.choice([110, 70, 45])
 
-    def seq(hits):
-        return "{" + "; ".join(f"{1 + pos:g} 0 {vel}" for pos, vel in hits) + "}"
+    return kit_lines([("PKick", "KickDrum1", [(k / 2, kick_1 if k == 0 else 110 if k in beats else 85) for k in kick]),
+                      ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2", "HandClap"]),
+                       sorted([(k / 2, 105) for k in snare] + [(k / 2, 45) for k in ghosts])),
+                      ("PHat", hat_tone, hats)])
 
-    tracks = [("PKick", "KickDrum1", seq([(k / 2, kick_1 if k == 0 else 110 if k in beats else 85) for k in kick])),
-              ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2", "HandClap"]),
-               seq(sorted([(k / 2, 105) for k in snare] + [(k / 2, 45) for k in ghosts]))),
-              ("PHat", hat_tone, seq(hats))]
-    tracks = [t for t in tracks if t[2] != "{}"]
+
+def kit_lines(tracks):
+    """MMA lines that silence the groove's drums and play these tracks instead: (name, tone,
+    [(position in beats from 0, velocity)]); a track without hits is left out."""
     lines = ["AllTracks Drum Off"]
-    for name, tone, sequence in tracks:
-        lines += [f"Drum-{name} Tone {tone}", f"Drum-{name} Sequence {sequence}", f"Drum-{name} On"]
+    for name, tone, hits in tracks:
+        if hits:
+            sequence = "{" + "; ".join(f"{1 + pos:g} 0 {vel}" for pos, vel in hits) + "}"
+            lines += [f"Drum-{name} Tone {tone}", f"Drum-{name} Sequence {sequence}", f"Drum-{name} On"]
     return lines
 
 
@@ -176,14 +179,9 @@ def rock_kit(rng):
 
     chug = [(i * chug_step, 105 if loud(i * chug_step) else off) for i in range(int(4 / chug_step))]
 
-    def seq(hits):
-        return "{" + "; ".join(f"{1 + pos:g} 0 {vel}" for pos, vel in hits) + "}"
-
-    lines = ["AllTracks Drum Off"]
-    for name, tone, hits in (("PKick", "KickDrum1", [(p, 110 if p % 1 == 0 else 90) for p in kick]),
-                             ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2"]), [(1.0, 110), (3.0, 110)]),
-                             ("PHat", hat_tone, hats)):
-        lines += [f"Drum-{name} Tone {tone}", f"Drum-{name} Sequence {seq(hits)}", f"Drum-{name} On"]
+    lines = kit_lines([("PKick", "KickDrum1", [(p, 110 if p % 1 == 0 else 90) for p in kick]),
+                       ("PSnare", rng.choice(["SnareDrum1", "SnareDrum2"]), [(1.0, 110), (3.0, 110)]),
+                       ("PHat", hat_tone, hats)])
     note = {0.25: 16, 0.5: 8}[chug_step]
     lines += [f"Bass-Chug Voice {rng.choice(['DistortionGuitar', 'OverDriveGuitar', 'MutedGuitar', 'PickedBass'])}",
               f"Bass-Chug Octave {rng.choice([2, 3])}", "Bass-Chug Articulate 60",
@@ -415,7 +413,6 @@ def main():
     jobs = []
     for split, pool, count, base in (("train", train, args.songs, 0), ("heldout", held, args.heldout_songs, 50000)):
         out = os.path.join(args.out, split)
-        os.makedirs(out, exist_ok=True)
         p, w = weighted(pool)
         for i in range(count):
             fam, time, grooves, six_eight = rng.choices(p, weights=w)[0]

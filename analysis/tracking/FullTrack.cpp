@@ -28,6 +28,9 @@ constexpr double followTolerance = 0.2;
 // Each stage needs room for the steady stretches it compares: the carry 48 beats, the
 // recount 36, the phase mending 40.
 constexpr size_t minCarryBeats = 48, minRecountBeats = 36, minMendBeats = 40;
+// No listener taps slower than this: a few stray peaks seconds apart (a low voice
+// speaking) are no beat, however evenly the follower fills the gaps between them.
+constexpr double slowestTempo = 30.0;
 } // namespace
 
 Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
@@ -106,7 +109,11 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
         return stoppedGrid (std::move (grid));
 
     // 7. Early end.
-    if (beats.size() < minBeats)
+    const double spanTempo = beats.size() < minBeats ? 0.0 : beatsTempo (beats, headCount);
+    if (beats.size() >= minBeats && spanTempo < slowestTempo)
+        notes.push_back (format ("beats %.1f s apart are no beat (%.1f BPM)", spanTempo > 0.0 ? 60.0 / spanTempo : 0.0,
+                                 spanTempo));
+    if (beats.size() < minBeats || spanTempo < slowestTempo)
     {
         notes.push_back ("too few beats found");
         grid.steady = false;

@@ -56,6 +56,8 @@ TEST (TrackFull, FindsTempoMeterAndTheOneOnSyntheticTracks)
         { "live drummer", syn::liveDrummer (100.0, 160, 0.6, 0.008, 0.002, 7), 4, 2, false, "a marker per beat (", "bar vote " },
         { "3/4 waltz", syn::steadyBeats (90.0, 150, 0.4), 3, 0, true,
           "machine-timed: one straight line through the attacks (90.000 BPM)", "bar vote " },
+        { "slow beat", syn::steadyBeats (32.0, 48, 0.5), 4, 0, true,
+          "machine-timed: one straight line through the attacks (32.000 BPM)", "bar vote " },
     };
     for (const auto& c : cases)
     {
@@ -83,7 +85,11 @@ TEST (TrackFull, EndsEarlyWithTooFewBeats)
         const char* name;
         std::vector<double> beats;
     };
-    const Case cases[] = { { "seven beats", syn::steadyBeats (120.0, 7, 0.5) }, { "no model output", {} } };
+    const Case cases[] = { { "seven beats", syn::steadyBeats (120.0, 7, 0.5) },
+                           { "no model output", {} },
+                           // stray peaks of a low voice, evenly spaced: no listener taps this
+                           { "a beat every 4.7 s", syn::steadyBeats (12.8, 20, 0.5) },
+                           { "just under 30 BPM", syn::steadyBeats (29.0, 24, 0.5) } };
     for (const auto& c : cases)
     {
         const Track track (c.beats, 4, 0);

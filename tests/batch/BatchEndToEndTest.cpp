@@ -94,7 +94,8 @@ TEST (BatchEndToEnd, FiftyMixedFilesBecomeASetAndExports)
         }
         const juce::String disc = i % 3 == 0 ? "Disc 1" : i % 3 == 1 ? "Disc 2" : "Disc 10";
         const auto file = drop.getChildFile (disc + "/Song " + juce::String (i + 1) + kind.extension);
-        ASSERT_TRUE (write (file, kind, tc::test::barGroove (tempos[(size_t) i % std::size (tempos)], 4, 10.0, kind.rate)))
+        // a kick on every beat: the model reads it at its own tempo, so the 20 % rule is what's tested
+        ASSERT_TRUE (write (file, kind, tc::synthetic::groove (tempos[(size_t) i % std::size (tempos)], 10.0, kind.rate, true)))
             << file.getFullPathName();
         ++songs;
     }

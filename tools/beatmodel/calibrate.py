@@ -38,6 +38,10 @@ def main():
     ap.add_argument("data", help="the material folder (validation songs are every 20th of train/)")
     ap.add_argument("out")
     ap.add_argument("--threads", type=int, default=6)
+    ap.add_argument("--beat-lower", type=float, default=0.0,
+                    help="lower the beat offset by this much below the F-best one: the full-track tracker "
+                         "follows the gaps between peaks above 0, and on composed music the eighths' peaks "
+                         "that still cross it pull it to the double tempo")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     model = load(args.checkpoint)
@@ -52,9 +56,10 @@ def main():
     bars = [(o, s) for o, s in music if s.dmask]
     od, fd, fd0 = best_offset([o[1] for o, _ in bars], [s.downbeats for _, s in bars])
     print(f"{len(music)} validation songs, {len(speech)} speech readings: beat offset {ob:+.2f} "
-          f"(score {fb0:.4f} -> {fb:.4f}), downbeat offset {od:+.2f} (F {fd0:.4f} -> {fd:.4f})")
+          f"(score {fb0:.4f} -> {fb:.4f}), downbeat offset {od:+.2f} (F {fd0:.4f} -> {fd:.4f})"
+          + (f"; beat offset lowered to {ob - args.beat_lower:+.2f}" if args.beat_lower else ""))
     with torch.no_grad():
-        model.out.bias[0] += ob
+        model.out.bias[0] += ob - args.beat_lower
         model.out.bias[1] += od
     torch.save(model.state_dict(), args.out)
 

@@ -42,6 +42,9 @@ def main():
                     help="lower the beat offset by this much below the F-best one: the full-track tracker "
                          "follows the gaps between peaks above 0, and on composed music the eighths' peaks "
                          "that still cross it pull it to the double tempo")
+    ap.add_argument("--downbeat-raise", type=float, default=0.0,
+                    help="raise the downbeat offset by this much above the F-best one: the meter and the 1 "
+                         "weigh the downbeat strengths at every beat, not only at its peaks")
     args = ap.parse_args()
     torch.set_num_threads(args.threads)
     model = load(args.checkpoint)
@@ -57,10 +60,11 @@ def main():
     od, fd, fd0 = best_offset([o[1] for o, _ in bars], [s.downbeats for _, s in bars])
     print(f"{len(music)} validation songs, {len(speech)} speech readings: beat offset {ob:+.2f} "
           f"(score {fb0:.4f} -> {fb:.4f}), downbeat offset {od:+.2f} (F {fd0:.4f} -> {fd:.4f})"
-          + (f"; beat offset lowered to {ob - args.beat_lower:+.2f}" if args.beat_lower else ""))
+          + (f"; beat offset lowered to {ob - args.beat_lower:+.2f}" if args.beat_lower else "")
+          + (f"; downbeat offset raised to {od + args.downbeat_raise:+.2f}" if args.downbeat_raise else ""))
     with torch.no_grad():
         model.out.bias[0] += ob - args.beat_lower
-        model.out.bias[1] += od
+        model.out.bias[1] += od + args.downbeat_raise
     torch.save(model.state_dict(), args.out)
 
 

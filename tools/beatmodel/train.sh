@@ -81,10 +81,12 @@ mkdir -p "$work/run"
 sitting e "$work/d-blend.pt" --minutes 50 --threads 4 --lr 2e-4 --composed-weight 1.5 --speech-weight 1.5 \
   --halfway-weight 4
 "$py" "$here/blend.py" "$work/d-blend.pt" "$work/e/best.pt" "$work/run/best.pt" --share 0.5
-# The beat offset sits 0.75 below the one with the best peak F-measure: chosen among 0.25 to 1
-# on the held-out grooves, speech, the composed validation songs and the held-out rock, then
-# checked once on freedoom (tempo right on 71 % of its songs instead of 59 %).
-"$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt" --beat-lower 0.75
+# The beat offset sits 0.75 below the one with the best peak F-measure, the downbeat offset 1
+# above: each chosen among four moves (beat 0.25 to 1 down, downbeat 1 down to 1 up) on the
+# held-out grooves, speech, the composed validation songs and the held-out rock, then checked
+# once on freedoom (the beat's move: tempo right on 71 % of its songs instead of 59 %).
+"$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt" --beat-lower 0.75 \
+  --downbeat-raise 1
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"
 cmake --build "$build" --target tc_models tactora-harness
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$work/check.onnx" --harness "$build/tools/tactora-harness"

@@ -52,3 +52,31 @@ class Halfway(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
+                     "torch and mir_eval are training-only packages")
+class DrawWeights(unittest.TestCase):
+    def test_each_kind_of_song_gets_its_own_weight(self):
+        from types import SimpleNamespace
+
+        from train import song_weights
+
+        def song(speech=False, **meta):
+            return SimpleNamespace(meta={"per_bar": 4, **meta}, speech=speech)
+        songs = [
+            song(),                                         # a groove
+            song(per_bar=3),                                # a waltz: twice
+            song(composed=True, drums=True),                # composed, with drums
+            song(composed=True, drums=False),               # composed, drums muted
+            song(composed=True, drums=False, per_bar=3),    # both
+            song(composed=True),                            # no drums key: as with drums
+            song(speech=True, per_bar=0),
+            song(rock=True),
+            song(rock=True, drums=False),                   # drumless rock is rock, not composed
+        ]
+        got = song_weights(songs, composed=2.0, speech=3.0, rock=5.0, drumless=7.0)
+        want = [1.0, 2.0, 2.0, 14.0, 28.0, 2.0, 3.0, 5.0, 5.0]
+        for name, g, w in zip(range(len(want)), got, want):
+            with self.subTest(song=name):
+                self.assertAlmostEqual(g, w / sum(want))

@@ -290,7 +290,9 @@ TEST_F (BatchCore, LiveSetChecksAndStop)
 
 TEST_F (BatchCore, ExportFoldersAndTheirFailures)
 {
-    auto files = grooves ({ 120, 150 });
+    // 156, not 150: 120 is exactly 20 % below 150, which passes, so an analysis a hair under
+    // 150 would let it through.
+    auto files = grooves ({ 120, 156 });
     auto core = makeCore();
     core->addFiles (files, 0);
     ASSERT_TRUE (tc::test::pumpUntil ([&] { return idle (*core); }, waitMs));
@@ -308,8 +310,8 @@ TEST_F (BatchCore, ExportFoldersAndTheirFailures)
     EXPECT_EQ (core->status.colour, colours::alert);
     EXPECT_FALSE (core->jobRunning());
 
-    // ALL AT 120 takes the 120 track and leaves the 150 one out; AIFF is remembered.
-    EXPECT_EQ (core->controls.allAtTempoText, "135"); // the median of 120 and 150
+    // ALL AT 120 takes the 120 track and leaves the 156 one out; AIFF is remembered.
+    EXPECT_EQ (core->controls.allAtTempoText, "138"); // the median of 120 and 156
     core->chooseAllAt (true);
     core->typeAllAtTempo ("120");
     core->controls.aiff = true;

@@ -294,10 +294,14 @@ TEST (SaveExport, OneSessionFromDropToLive)
     morphTo ("ORIGINAL", 0.0);
     morphTo ("WARPED", 1.0);
 
-    // A marker of the third bar dragged 30 px and dropped where it is (Alt). Not one by the
-    // groove's first kicks, just after the lead-in's silence: stretching the beat the drag
-    // squeezed there moves the next kick by about 16 ms, over the check's 12 ms.
-    const int index = analysed.one + 9;
+    // A marker of the groove's third bar dragged 30 px and dropped where it is (Alt). Not one
+    // by the groove's first kicks, just after the lead-in's silence: stretching the beat the
+    // drag squeezed there moves the next kick by about 16 ms, over the check's 12 ms. Counted
+    // from the first kick, since how far the grid reaches back into the silence is the
+    // model's own choice.
+    const auto firstKick = std::lower_bound (analysed.beats.begin(), analysed.beats.end(), leadIn + 0.2);
+    ASSERT_NE (firstKick, analysed.beats.end());
+    const int index = (int) (firstKick - analysed.beats.begin()) + 9;
     const auto handle = [&] {
         return juce::Point<float> (view.xOf (view.mapping.toDisplay (main.getPlayer().grid.beats[(size_t) index])), 32.0f);
     };

@@ -2,7 +2,7 @@
 # Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
 # check through the engine; default ./build). On 8 free cores: about an hour of material,
-# then 3 h 25 min of training.
+# then 4 h 10 min of training.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -80,11 +80,18 @@ mkdir -p "$work/run"
 # Four threads: more did not train faster here (the sitting ran beside another).
 sitting e "$work/d-blend.pt" --minutes 50 --threads 4 --lr 2e-4 --composed-weight 1.5 --speech-weight 1.5 \
   --halfway-weight 4
-"$py" "$here/blend.py" "$work/d-blend.pt" "$work/e/best.pt" "$work/run/best.pt" --share 0.5
+"$py" "$here/blend.py" "$work/d-blend.pt" "$work/e/best.pt" "$work/e-blend.pt" --share 0.5
+# A sixth sitting draws the composed renderings without drums three times as often, and
+# weighs the halfway frames twice as much again: the double tempo lives where only pitched
+# instruments carry the pulse. Then halfway back.
+sitting g "$work/e-blend.pt" --minutes 45 --threads 4 --lr 1.5e-4 --composed-weight 1.5 --speech-weight 1.5 \
+  --drumless-weight 3 --halfway-weight 8
+"$py" "$here/blend.py" "$work/e-blend.pt" "$work/g/best.pt" "$work/run/best.pt" --share 0.5
 # The beat offset sits 0.75 below the one with the best peak F-measure, the downbeat offset 1
 # above: each chosen among four moves (beat 0.25 to 1 down, downbeat 1 down to 1 up) on the
-# held-out grooves, speech, the composed validation songs and the held-out rock, then checked
-# once on freedoom (the beat's move: tempo right on 71 % of its songs instead of 59 %).
+# held-out grooves, speech, the composed validation songs and the held-out rock, on the fifth
+# sitting's blend, then checked once on freedoom (the beat's move: tempo right on 71 % of its
+# songs instead of 59 %). The sixth sitting was judged with them.
 "$py" "$here/calibrate.py" "$work/run/best.pt" "$work/data" "$work/run/best_cal.pt" --beat-lower 0.75 \
   --downbeat-raise 1
 "$py" "$here/export.py" "$work/run/best_cal.pt" "$root/resources/models/tactora_beats.onnx"

@@ -109,11 +109,10 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
         return stoppedGrid (std::move (grid));
 
     // 7. Early end.
-    const double spanTempo = beats.size() < minBeats ? 0.0 : beatsTempo (beats, headCount);
-    if (beats.size() >= minBeats && spanTempo < slowestTempo)
-        notes.push_back (format ("beats %.1f s apart are no beat (%.1f BPM)", spanTempo > 0.0 ? 60.0 / spanTempo : 0.0,
-                                 spanTempo));
-    if (beats.size() < minBeats || spanTempo < slowestTempo)
+    const double tempo = beats.size() < minBeats ? 0.0 : beatsTempo (beats, headCount);
+    if (beats.size() >= minBeats && tempo < slowestTempo)
+        notes.push_back (format ("beats %.1f s apart are no beat (%.1f BPM)", tempo > 0.0 ? 60.0 / tempo : 0.0, tempo));
+    if (tempo < slowestTempo)
     {
         notes.push_back ("too few beats found");
         grid.steady = false;
@@ -125,7 +124,7 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     grid.beatsPerBar = meterOf (beats, frames.downbeat, &notes);
     voteTheOne (grid, frames.downbeat);
     grid.headBeats = headCount;
-    grid.tempo = beatsTempo (beats, grid.headBeats);
+    grid.tempo = tempo;
     notes.push_back (format ("bar vote %.0f%% for the chosen 1", grid.oneShare * 100.0));
 
     // 9. Bar placement on a machine's clock; the tempo stays as fitted.

@@ -50,10 +50,6 @@ class Halfway(unittest.TestCase):
         self.assertEqual(song.tb[int(beats[2] * 50)], 1.0)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 @unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
                      "torch and mir_eval are training-only packages")
 class DrawWeights(unittest.TestCase):
@@ -77,6 +73,10 @@ class DrawWeights(unittest.TestCase):
         ]
         got = song_weights(songs, composed=2.0, speech=3.0, rock=5.0, drumless=7.0)
         want = [1.0, 2.0, 2.0, 14.0, 28.0, 2.0, 3.0, 5.0, 5.0]
-        for name, g, w in zip(range(len(want)), got, want):
-            with self.subTest(song=name):
+        for i, (g, w) in enumerate(zip(got, want)):
+            with self.subTest(song=i):
                 self.assertAlmostEqual(g, w / sum(want))
+
+
+if __name__ == "__main__":
+    unittest.main()

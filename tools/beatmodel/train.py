@@ -250,9 +250,11 @@ def main():
                 loaded[p] = song
                 (val if int(os.path.basename(p)[:-4]) % 20 == 0 else train).append(song)
 
+    def draw_weights():
+        return song_weights(train, args.composed_weight, args.speech_weight, args.rock_weight, args.drumless_weight)
+
     refresh()
-    weights = song_weights(train, args.composed_weight, args.speech_weight, args.rock_weight,
-                           args.drumless_weight)
+    weights = draw_weights()
     budget = args.minutes * 60.0
     t0 = time.time()
     last_eval, last_refresh, step, best = t0, t0, 0, -1.0
@@ -263,8 +265,7 @@ def main():
             break
         if time.time() - last_refresh > 60:
             refresh()
-            weights = song_weights(train, args.composed_weight, args.speech_weight, args.rock_weight,
-                           args.drumless_weight)
+            weights = draw_weights()
             last_refresh = time.time()
         frac = elapsed / budget
         lr = args.lr * min(1.0, (step + 1) / 200) * 0.5 * (1 + math.cos(math.pi * frac))

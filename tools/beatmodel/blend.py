@@ -32,7 +32,8 @@ def blend(start, trained, share):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("start", help="what training started from: the model file (ONNX) of --init, "
-                                  "or the weights (.pt) of --resume")
+                                  "the weights (.pt) of --resume, or the start.pt of a sitting that "
+                                  "widened the network")
     ap.add_argument("trained", help="weights trained on from it (best.pt or last.pt)")
     ap.add_argument("out")
     ap.add_argument("--share", type=float, default=0.7, help="how much of the trained weights")

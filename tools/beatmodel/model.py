@@ -80,6 +80,47 @@ def from_onnx(path):
     return model
 
 
+def widen(model, channels):
+    """The same function in a wider network: the old channels keep their weights, the new
+    ones start from a fresh draw, and nothing flows from a new channel into an old one or
+    into the outputs until training moves those weights off zero. Capacity can grow without
+    giving back what the narrow network learned."""
+    old = model.out.in_channels
+    if channels < old:
+        raise ValueError(f"cannot narrow {old} channels to {channels}")
+    wide = BeatNet(channels)
+    with torch.no_grad():
+        for (a, na), (b, nb) in zip(convolutions(model), convolutions(wide)):
+            rows, cols = a.weight.shape[:2]
+            b.weight[:rows, :cols] = a.weight
+            b.weight[:rows, cols:] = 0.0
+            b.bias[:rows] = a.bias
+            if na is not None:
+                for name in ("weight", "bias", "running_mean", "running_var"):
+                    getattr(nb, name)[:rows] = getattr(na, name)
+                # The new channels' norms are identities in eval mode, as from_onnx leaves them.
+                nb.weight[rows:], nb.bias[rows:] = 1.0, 0.0
+                nb.running_mean[rows:], nb.running_var[rows:] = 0.0, 1.0 - nb.eps
+        wide.shift.copy_(model.shift)
+        wide.scale.copy_(model.scale)
+    return wide
+
+
+def hold_old_channels(model, old):
+    """Training on moves only the weights a widening added: the first `old` channels keep
+    what they learned, and the new ones learn around them."""
+    for conv, _ in convolutions(model):
+        rows, cols = min(old, conv.weight.shape[0]), min(old, conv.weight.shape[1])
+        if conv is model.inp[0]:
+            cols = conv.weight.shape[1]  # the input's bands are not channels
+        keep = torch.ones_like(conv.weight)
+        keep[:rows, :cols] = 0.0
+        conv.weight.register_hook(lambda g, keep=keep: g * keep)
+        bias_keep = torch.ones_like(conv.bias)
+        bias_keep[:rows] = 0.0
+        conv.bias.register_hook(lambda g, keep=bias_keep: g * keep)
+
+
 def freeze_norms(model):
     """Batch norms keep their running statistics (train() would switch them to the batch's)."""
     for m in model.modules():

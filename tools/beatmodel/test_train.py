@@ -1,4 +1,4 @@
-"""The frames the training loss weighs up: halfway between two beats or two downbeats."""
+"""What training draws and weighs up, and the network a sitting starts from."""
 import importlib.util
 import os
 import sys
@@ -76,6 +76,47 @@ class DrawWeights(unittest.TestCase):
         for i, (g, w) in enumerate(zip(got, want)):
             with self.subTest(song=i):
                 self.assertAlmostEqual(g, w / sum(want))
+
+
+@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
+                     "torch and mir_eval are training-only packages")
+class StartingModel(unittest.TestCase):
+    def test_resumed_weights_of_either_width_land_where_they_belong(self):
+        import torch
+        from model import BeatNet, freeze_norms
+        from train import starting_model
+        torch.manual_seed(6)
+        x = torch.rand(1, 200, 128) * 6
+
+        def run(model):
+            model.eval()
+            freeze_norms(model)
+            with torch.no_grad():
+                return torch.cat(model(x))
+        narrow_trained = BeatNet(8).state_dict()
+        wide_trained = BeatNet(12).state_dict()
+        reference = BeatNet(8)
+        reference.load_state_dict(narrow_trained)
+        cases = [
+            # (what is resumed, width asked, width got, the function to expect)
+            ("nothing, same width", None, None, 8, None),
+            ("a sitting on the narrow network, then widened", narrow_trained, 12, 12, reference),
+            ("a sitting that had widened it", wide_trained, 12, 12, "wide"),
+        ]
+        for label, resume, channels, width, expect in cases:
+            with self.subTest(label):
+                model, widened = starting_model(BeatNet(8), channels, resume)
+                self.assertEqual(model.out.in_channels, width)
+                self.assertEqual(widened is None, channels is None)
+                if expect == "wide":
+                    for k, v in wide_trained.items():
+                        torch.testing.assert_close(model.state_dict()[k], v)
+                    # The widened start is the narrow start, not the resumed weights.
+                    self.assertFalse(torch.equal(widened["out.weight"], wide_trained["out.weight"]))
+                elif expect is not None:
+                    torch.testing.assert_close(run(model), run(reference), atol=1e-5, rtol=0)
+                    for k, v in widened.items():
+                        torch.testing.assert_close(model.state_dict()[k], v)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import torch
 from torch import nn
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from model import BeatNet, freeze_norms, from_onnx, parameter_count, pick_peaks  # noqa: E402
+from model import BeatNet, freeze_norms, from_onnx, hold_old_channels, parameter_count, pick_peaks, widen  # noqa: E402
 
 CROP = 1500  # the engine's chunk
 BORDER = 6
@@ -195,6 +195,22 @@ def batch(songs, size, rng, weights):
             torch.from_numpy(np.stack(hds)))
 
 
+def starting_model(model, channels=None, resume=None):
+    """(model, widened start or None). Weights to resume from are either as wide as the
+    model (a sitting on the same network: loaded before widening) or as wide as `channels`
+    (a sitting that already widened it the same way: loaded after)."""
+    if resume is not None and resume["inp.0.weight"].shape[0] == model.out.in_channels:
+        model.load_state_dict(resume)
+        resume = None
+    widened = None
+    if channels and channels != model.out.in_channels:
+        model = widen(model, channels)
+        widened = {k: v.clone() for k, v in model.state_dict().items()}
+    if resume is not None:
+        model.load_state_dict(resume)
+    return model, widened
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("data")
@@ -213,8 +229,10 @@ def main():
     ap.add_argument("--halfway-weight", type=float, default=1.0,
                     help="loss weight of the frames halfway between two beats or two downbeats, where "
                          "a model that hears the pulse twice too fast puts its peaks")
-    ap.add_argument("--channels", type=int, default=80)
-    ap.add_argument("--init", help="a model file (ONNX) to train on from; its width replaces --channels")
+    ap.add_argument("--channels", type=int, help="the network's width (default 80); with --init, a width "
+                                                 "above the file's widens it (see start.pt in OUT)")
+    ap.add_argument("--init", help="a model file (ONNX) to train on from")
+    ap.add_argument("--hold-old", action="store_true", help="when widening, train only the weights it adds")
     ap.add_argument("--resume", help="weights (best.pt or last.pt of an earlier run with the same --init) to go on from")
     args = ap.parse_args()
 
@@ -225,13 +243,18 @@ def main():
     random.seed(args.seed)
     os.makedirs(args.out, exist_ok=True)
 
-    model = from_onnx(args.init) if args.init else BeatNet(args.channels)
     frozen = bool(args.init)
+    model = from_onnx(args.init) if args.init else BeatNet(args.channels or 80)
+    old_width = model.out.in_channels
+    model, widened = starting_model(model, args.channels, torch.load(args.resume) if args.resume else None)
+    if widened is not None:
+        # What blend.py must take as the start: the new channels' first draw is part of it.
+        torch.save(widened, os.path.join(args.out, "start.pt"))
+        if args.hold_old:
+            hold_old_channels(model, old_width)
     model.train()
     if frozen:
         freeze_norms(model)
-    if args.resume:
-        model.load_state_dict(torch.load(args.resume))
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")

@@ -108,7 +108,9 @@ def widen(model, channels):
 
 def hold_old_channels(model, old):
     """Training on moves only the weights a widening added: the first `old` channels keep
-    what they learned, and the new ones learn around them."""
+    what they learned, and the new ones learn around them. Only their gradients are held:
+    AdamW's decoupled weight decay still shrinks them, by a few parts in ten thousand over a
+    sitting."""
     for conv, _ in convolutions(model):
         rows, cols = min(old, conv.weight.shape[0]), min(old, conv.weight.shape[1])
         if conv is model.inp[0]:

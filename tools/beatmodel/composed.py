@@ -172,6 +172,27 @@ def with_tempo_factors(mid, song, beats, factors):
     return rebuild(mid, tracks)
 
 
+def slowed(mid, factor):
+    """A copy played factor times as fast throughout (below 1 is slower): every tempo, and
+    the default one a file without tempo events plays at."""
+    tracks = absolute(mid)
+    has_tempo = any(m.type == "set_tempo" for tr in tracks for _, m in tr)
+    out = []
+    for k, tr in enumerate(tracks):
+        out.append([(t, m.copy(tempo=max(1, min(int(round(m.tempo / factor)), 16777215))) if m.type == "set_tempo"
+                     else m) for t, m in tr])
+    if not has_tempo:
+        out[0].insert(0, (0, mido.MetaMessage("set_tempo", tempo=int(round(500000 / factor)))))
+    return rebuild(mid, out)
+
+
+def slow_factor(rng, bpm, lowest=55.0, highest=90.0):
+    """How much to slow a song of bpm so that it lands between lowest and highest BPM, at
+    most to half its speed and by at least 15 %; None when no such tempo exists."""
+    lo, hi = max(lowest, 0.5 * bpm), min(highest, 0.85 * bpm)
+    return None if lo > hi else rng.uniform(lo, hi) / bpm
+
+
 # --- Rendering --------------------------------------------------------------------------
 
 def fluidsynth(mid, font, rng, extra=()):
@@ -343,7 +364,7 @@ def labelled(song_list):
 
 
 def make_one(job):
-    source, name, kind, data, lab, drums, breathe, seed, target, wav = job
+    source, name, kind, data, lab, drums, breathe, seed, target, wav, slow = job
     rng = random.Random(seed)
     if os.path.exists(target) and not wav:
         return None
@@ -359,11 +380,15 @@ def make_one(job):
                 mid = with_tempo_factors(mid, song, beats, factors)
                 song = midilabels.Song(mid)
                 meta["breathing"] = True
+            if slow != 1.0:
+                mid = slowed(mid, slow)
+                song = midilabels.Song(mid)
+                meta["slowed"] = slow
             mono, font, kit = render_midi(mid, rng, drums)
             beat_s = [song.seconds(b) for b in beats]
             down_s = None if downs is None else [song.seconds(d) for d in downs]
             sig = lab["signature"]
-            meta.update(soundfont=font, kit=kit, bpm=lab["bpm"],
+            meta.update(soundfont=font, kit=kit, bpm=lab["bpm"] * slow,
                         time="mixed" if lab["per_bar"] is None else f"{sig[0][0]}/{sig[0][1]}" if sig else "none",
                         bar_phase=lab["phase"])
         else:
@@ -394,14 +419,21 @@ def make_one(job):
     return None
 
 
-def plan(songs, split, passes, out, audio, seed):
+def plan(songs, split, passes, out, audio, seed, slow=False):
     """Jobs: per pass each song with drums and, when it has drums, with them muted; a
     training copy breathes half of the time. Names keep a song's copies together, so the
-    validation songs (every 20th) are never trained on."""
+    validation songs (every 20th) are never trained on. slow: only the MIDI songs, each
+    slowed to 55-90 BPM (slow composed music is rare in the sources, and there the model
+    hears the eighths as beats)."""
     rng = random.Random(seed)
-    base = {"train": 100000, "heldout": 150000}[split]
+    base = {"train": 110000 if slow else 100000, "heldout": 150000}[split]
     jobs = []
     for s, (source, name, kind, data, lab) in enumerate(songs):
+        factor = 1.0
+        if slow:
+            factor = slow_factor(rng, lab["bpm"]) if kind == "midi" else None
+            if factor is None:
+                continue
         has_drums = kind == "lmms" or any(ch == 9 for ch in _channels(data))
         variant = 0
         for p in range(passes):
@@ -411,7 +443,8 @@ def plan(songs, split, passes, out, audio, seed):
                 variant += 1
                 target = os.path.join(out, f"{number:06d}.npz")
                 wav = os.path.join(audio, f"{number:06d}.wav") if audio else None
-                jobs.append((source, name, kind, data, lab, drums, breathe, rng.randrange(1 << 30), target, wav))
+                jobs.append((source, name, kind, data, lab, drums, breathe, rng.randrange(1 << 30), target, wav,
+                             factor))
     return jobs
 
 
@@ -451,18 +484,21 @@ def main():
     ap.add_argument("--audio", help="also keep each rendering as WAV in this folder")
     ap.add_argument("--validation", action="store_true",
                     help="with --split train: render only the validation songs, into val-composed")
+    ap.add_argument("--slow", action="store_true",
+                    help="with --split train: the MIDI songs slowed to 55-90 BPM (into val-slow with --validation)")
     args = ap.parse_args()
-    if args.validation and args.split != "train":
-        ap.error("--validation takes the validation songs of --split train")
+    if (args.validation or args.slow) and args.split != "train":
+        ap.error("--validation and --slow take the songs of --split train")
     names = sources.TRAIN_SOURCES if args.split == "train" else sources.HELD_OUT_SOURCES
     found = [(src, n, k, d) for src in names for n, k, d in sources.gather(src)]
     songs, left = labelled(found)
-    folder = "val-composed" if args.validation else args.split if args.split == "train" else "heldout-composed"
+    folder = ("val-slow" if args.slow else "val-composed") if args.validation else \
+        args.split if args.split == "train" else "heldout-composed"
     out = os.path.join(args.out, folder)
     os.makedirs(out, exist_ok=True)
     if args.audio:
         os.makedirs(args.audio, exist_ok=True)
-    jobs = plan(songs, args.split, args.passes, out, args.audio, args.seed)
+    jobs = plan(songs, args.split, args.passes, out, args.audio, args.seed, args.slow)
     if args.validation:
         jobs = validation(jobs)
     print(f"{len(found)} songs from {', '.join(names)}; {len(songs)} labelled, {len(left)} left out; "
@@ -472,7 +508,8 @@ def main():
     failed = run_jobs(make_one, jobs, args.jobs)
     report = {"songs": {f"{s}/{n}": lab["phase"] if k == "midi" else "lmms project" for s, n, k, _, lab in songs},
               "left_out": left, "failed": [list(f) for f in failed]}
-    with open(os.path.join(args.out, f"composed-{'validation' if args.validation else args.split}.json"), "w") as fh:
+    kind = ("validation" if args.validation else args.split) + ("-slow" if args.slow else "")
+    with open(os.path.join(args.out, f"composed-{kind}.json"), "w") as fh:
         json.dump(report, fh, indent=1)
     print(f"done, {len(failed)} renderings skipped", flush=True)
 

@@ -38,6 +38,29 @@ class Breathing(unittest.TestCase):
         # The notes themselves keep their ticks: only the map changed.
         self.assertEqual(notes(mid), notes(composed.with_tempo_factors(mid, song, beats, factors)))
 
+    def test_a_slowed_copy_keeps_its_labels_on_the_new_time(self):
+        for bpm, factor, with_tempo in ((120.0, 0.5, True), (150.0, 0.6, True), (120.0, 0.75, False)):
+            with self.subTest(bpm=bpm, factor=factor, with_tempo=with_tempo):
+                mid = midilabels.read(midi(bpm=bpm, beats=32, kicks=[0, 8]))
+                if not with_tempo:  # a file without tempo events plays at 120
+                    for tr in mid.tracks:
+                        tr[:] = [m for m in tr if m.type != "set_tempo"]
+                lab = midilabels.labels(midilabels.Song(mid))
+                slow = midilabels.Song(composed.slowed(mid, factor))
+                gaps = np.diff([slow.seconds(b) for b in lab["beats"]])
+                np.testing.assert_allclose(gaps, 60.0 / bpm / factor, rtol=1e-5)
+                self.assertEqual(notes(mid), notes(composed.slowed(mid, factor)))
+
+    def test_slowing_lands_between_55_and_90_bpm_or_leaves_the_song_out(self):
+        rng = random.Random(3)
+        for bpm in (64.0, 70.0, 100.0, 140.0, 180.0, 199.0):
+            for _ in range(50):
+                f = composed.slow_factor(rng, bpm)
+                if bpm * 0.85 < 55.0 or bpm * 0.5 > 90.0:
+                    self.assertIsNone(f, bpm)
+                    break
+                self.assertTrue(55.0 - 1e-9 <= bpm * f <= 90.0 + 1e-9 and 0.5 <= f <= 0.85, (bpm, f))
+
     def test_breathing_stays_musical(self):
         beats = list(range(0, 400 * PPQ, PPQ))
         downs = beats[::4]
@@ -161,6 +184,22 @@ class Sources(unittest.TestCase):
         self.assertEqual(len(picked), 3 * 4)
         self.assertEqual(sorted(j[8] for j in picked),
                          sorted(j[8] for j in jobs if j[1] in ("song0", "song20", "song40")))
+
+    def test_slowed_renderings_keep_the_validation_songs_apart(self):
+        songs = [("simutrans", f"song{k}", "midi", None, {"per_bar": 4, "bpm": 60.0 if k == 3 else 120.0})
+                 for k in range(45)]
+        songs.append(("lmms", "project", "lmms", "<lmms-project/>", (120.0, 4)))
+        with unittest.mock.patch.object(composed, "_channels", return_value={0, 9}):
+            plain = composed.plan(songs, "train", 1, "/out", None, 36)
+            slow = composed.plan(songs, "train", 1, "/out", None, 36, slow=True)
+        # Too slow already, or an LMMS project: not slowed.
+        self.assertNotIn("song3", {j[1] for j in slow})
+        self.assertNotIn("project", {j[1] for j in slow})
+        self.assertTrue(all(0.5 <= j[10] <= 0.85 for j in slow))
+        self.assertTrue(all(j[10] == 1.0 for j in plain))
+        self.assertFalse({j[8] for j in plain} & {j[8] for j in slow})
+        # The validation songs are the same ones either way.
+        self.assertEqual({j[1] for j in composed.validation(slow)}, {"song0", "song20", "song40"})
 
     def test_held_out_material_never_meets_training(self):
         self.assertFalse(set(sources.TRAIN_SOURCES) & set(sources.HELD_OUT_SOURCES))

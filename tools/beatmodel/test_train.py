@@ -70,9 +70,11 @@ class DrawWeights(unittest.TestCase):
             song(speech=True, per_bar=0),
             song(rock=True),
             song(rock=True, drums=False),                   # drumless rock is rock, not composed
+            song(composed=True, drums=True, slowed=0.6),    # slowed
+            song(composed=True, drums=False, slowed=0.6),   # slowed, drums muted
         ]
-        got = song_weights(songs, composed=2.0, speech=3.0, rock=5.0, drumless=7.0)
-        want = [1.0, 2.0, 2.0, 14.0, 28.0, 2.0, 3.0, 5.0, 5.0]
+        got = song_weights(songs, composed=2.0, speech=3.0, rock=5.0, drumless=7.0, slow=11.0)
+        want = [1.0, 2.0, 2.0, 14.0, 28.0, 2.0, 3.0, 5.0, 5.0, 22.0, 154.0]
         for i, (g, w) in enumerate(zip(got, want)):
             with self.subTest(song=i):
                 self.assertAlmostEqual(g, w / sum(want))

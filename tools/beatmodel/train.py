@@ -154,14 +154,15 @@ def augment(x, rng):
     return x
 
 
-def song_weights(songs, composed=1.0, speech=1.0, rock=1.0, drumless=1.0):
+def song_weights(songs, composed=1.0, speech=1.0, rock=1.0, drumless=1.0, slow=1.0):
     """Songs in 3 drawn twice as often: waltz downbeats are the hardest thing to learn and
     the library has far fewer of them. Composed renderings, speech readings and rock songs
     are fewer than the grooves; their weights set how much of each batch they fill. A composed
-    rendering without drums counts `drumless` times a composed one with them."""
+    rendering without drums counts `drumless` times a composed one with them, a slowed one
+    `slow` times one as written."""
     def weight(s):
-        w = (composed * (1.0 if s.meta.get("drums", True) else drumless) if s.meta.get("composed") else
-             speech if s.speech else rock if s.meta.get("rock") else 1.0)
+        w = (composed * (1.0 if s.meta.get("drums", True) else drumless) * (slow if "slowed" in s.meta else 1.0)
+             if s.meta.get("composed") else speech if s.speech else rock if s.meta.get("rock") else 1.0)
         return w * (2.0 if s.meta["per_bar"] == 3 else 1.0)
     w = np.array([weight(s) for s in songs])
     return w / w.sum()
@@ -226,6 +227,8 @@ def main():
     ap.add_argument("--rock-weight", type=float, default=1.0, help="draw weight of a rock song")
     ap.add_argument("--drumless-weight", type=float, default=1.0,
                     help="a composed rendering without drums is drawn this many times as often as one with them")
+    ap.add_argument("--slow-weight", type=float, default=1.0,
+                    help="a composed rendering slowed to 55-90 BPM is drawn this many times as often as one as written")
     ap.add_argument("--halfway-weight", type=float, default=1.0,
                     help="loss weight of the frames halfway between two beats or two downbeats, where "
                          "a model that hears the pulse twice too fast puts its peaks")
@@ -274,7 +277,8 @@ def main():
                 (val if int(os.path.basename(p)[:-4]) % 20 == 0 else train).append(song)
 
     def draw_weights():
-        return song_weights(train, args.composed_weight, args.speech_weight, args.rock_weight, args.drumless_weight)
+        return song_weights(train, args.composed_weight, args.speech_weight, args.rock_weight, args.drumless_weight,
+                            args.slow_weight)
 
     refresh()
     weights = draw_weights()

@@ -149,6 +149,11 @@ def breathing(rng, beats, downs, per_bar):
     return np.clip(f, 0.33, 1.35)
 
 
+def midi_tempo(microseconds):
+    """Microseconds per beat as a set_tempo event can hold them."""
+    return max(1, min(int(round(microseconds)), 16777215))
+
+
 def with_tempo_factors(mid, song, beats, factors):
     """A copy whose tempo in each beat interval is the written one times its factor."""
     changes = sorted(set([t for t, _ in song.tempos] + list(beats)))
@@ -167,23 +172,18 @@ def with_tempo_factors(mid, song, beats, factors):
 
     tracks = [[(t, m) for t, m in tr if m.type != "set_tempo"] for tr in absolute(mid)]
     for t in changes:
-        tempo = int(round(written(t) / factor(t)))
-        tracks[0].append((t, mido.MetaMessage("set_tempo", tempo=max(1, min(tempo, 16777215)))))
+        tracks[0].append((t, mido.MetaMessage("set_tempo", tempo=midi_tempo(written(t) / factor(t)))))
     return rebuild(mid, tracks)
 
 
 def slowed(mid, factor):
     """A copy played factor times as fast throughout (below 1 is slower): every tempo, and
     the default one a file without tempo events plays at."""
-    tracks = absolute(mid)
-    has_tempo = any(m.type == "set_tempo" for tr in tracks for _, m in tr)
-    out = []
-    for k, tr in enumerate(tracks):
-        out.append([(t, m.copy(tempo=max(1, min(int(round(m.tempo / factor)), 16777215))) if m.type == "set_tempo"
-                     else m) for t, m in tr])
-    if not has_tempo:
-        out[0].insert(0, (0, mido.MetaMessage("set_tempo", tempo=int(round(500000 / factor)))))
-    return rebuild(mid, out)
+    tracks = [[(t, m.copy(tempo=midi_tempo(m.tempo / factor)) if m.type == "set_tempo" else m) for t, m in tr]
+              for tr in absolute(mid)]
+    if not any(m.type == "set_tempo" for tr in tracks for _, m in tr):
+        tracks[0].insert(0, (0, mido.MetaMessage("set_tempo", tempo=midi_tempo(500000 / factor))))
+    return rebuild(mid, tracks)
 
 
 def slow_factor(rng, bpm, lowest=55.0, highest=90.0):

@@ -10,8 +10,9 @@ beats and downbeats by mir_eval's F-measure (+-70 ms).
   bar line where it is, at one and a half times its dotted-quarter tempo; songs that change
   meter, or count 5 or more to the bar, have no meter the analysis can give and are not
   judged on meter or the 1;
-- the 1: the first analysed downbeat lies within 70 ms of an annotated downbeat (not
-  judged where the song's bar lines are unknown);
+- the 1: the first analysed downbeat lies within 70 ms of an annotated downbeat, or, before
+  the first one, of a labelled beat a whole number of bars before it (not judged where the
+  song's bar lines are unknown);
 - speech: right when the analysis finds no beat or calls it speech, never a steady grid.
 """
 import argparse
@@ -23,6 +24,26 @@ import sys
 from collections import defaultdict
 
 import numpy as np
+
+
+def on_a_bar_line(beats, downs, per_bar, t, tolerance=0.07):
+    """True when time t lies on one of the song's bar lines. Bars before the first annotated
+    downbeat (a lead-in, a pickup, bar lines that kick and bass moved) carry no annotation,
+    yet a steady grid's first 1 often falls there: those are counted back in labelled beats,
+    and before the first labelled beat in beats of its first gap."""
+    if float(np.min(np.abs(downs - t))) <= tolerance:
+        return True
+    if t >= downs[0] or len(beats) < 2:
+        return False
+    first = int(np.argmin(np.abs(beats - downs[0])))
+    gap = beats[1] - beats[0]
+    back = int(np.ceil((beats[0] - t) / gap)) + 1 if t < beats[0] else 0
+    times = np.concatenate([beats[0] - gap * np.arange(back, 0, -1), beats[:first]])
+    places = np.arange(-len(times), 0)
+    if not len(times):
+        return False
+    k = int(np.argmin(np.abs(times - t)))
+    return bool(abs(times[k] - t) <= tolerance and places[k] % per_bar == 0)
 
 
 def judge(song, a):
@@ -43,7 +64,8 @@ def judge(song, a):
     meter_ok = (meter == per_bar or (per_bar == 2 and meter in (2, 4)) or six_eight_as_three) if judged else None
     one = int(a["one"])
     first = a["beats"][one] if one < len(a["beats"]) else None
-    one_ok = (first is not None and float(np.min(np.abs(downs - first))) <= 0.07) if one_judged else None
+    one_ok = (first is not None and on_a_bar_line(np.asarray(beats), np.asarray(downs), per_bar, first)) \
+        if one_judged else None
     return tempo_ok, meter_ok, one_ok
 
 

@@ -35,6 +35,16 @@ class Judge(unittest.TestCase):
             with self.subTest(time=json.loads(s["meta"])["time"], tempo=a["tempo"], meter=a["beatsPerBar"]):
                 self.assertEqual(judge(s, a), expected)
 
+    def test_the_1_may_fall_in_bars_before_the_first_annotated_downbeat(self):
+        # Bar lines annotated from the fourth beat on: the three beats before are a lead-in.
+        s = song("4/4", 4, 120.0)
+        s["downbeats"] = s["beats"][3::4]
+        cases = [(1.5, True), (3.5, True), (-0.5, True),  # on the annotated 1s; a bar before the music
+                 (0.0, False), (1.0, False), (0.25, False), (-1.0, False), (2.0, False)]
+        for first_one, ok in cases:
+            with self.subTest(first_one=first_one):
+                self.assertIs(judge(s, analysis(120.0, 4, first_one))[2], ok)
+
     def test_meter_and_the_1_only_where_the_song_has_them(self):
         cases = [
             # a song that changes meter, one in 7, one whose bar lines are unknown

@@ -60,7 +60,8 @@ def judge(song, a):
     local = 60.0 / np.diff(beats) * (1.5 if six_eight_as_three else 1.0)
     median = float(np.median(local))
     tempo = float(a["tempo"])
-    tempo_ok = abs(tempo / median - 1.0) < 0.04 or local.min() * 0.98 <= tempo <= local.max() * 1.02
+    # Plain bools: the all-right count tells a wrong reading by `is False`, which numpy's False is not.
+    tempo_ok = bool(abs(tempo / median - 1.0) < 0.04 or local.min() * 0.98 <= tempo <= local.max() * 1.02)
     meter_ok = (meter == per_bar or (per_bar == 2 and meter in (2, 4)) or six_eight_as_three) if judged else None
     one = int(a["one"])
     first = a["beats"][one] if one < len(a["beats"]) else None

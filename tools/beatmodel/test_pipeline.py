@@ -33,7 +33,10 @@ class Judge(unittest.TestCase):
         ]
         for s, a, expected in cases:
             with self.subTest(time=json.loads(s["meta"])["time"], tempo=a["tempo"], meter=a["beatsPerBar"]):
-                self.assertEqual(judge(s, a), expected)
+                got = judge(s, a)
+                self.assertEqual(got, expected)
+                # The all-right count needs plain bools: numpy's False is not `False`.
+                self.assertTrue(all(x is None or type(x) is bool for x in got), got)
 
     def test_the_1_may_fall_in_bars_before_the_first_annotated_downbeat(self):
         # Bar lines annotated from the fourth beat on: the three beats before are a lead-in.

@@ -82,6 +82,23 @@ class DrawWeights(unittest.TestCase):
 
 @unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
                      "torch and mir_eval are training-only packages")
+@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
+                     "torch and mir_eval are training-only packages")
+class KeepLoss(unittest.TestCase):
+    def test_pulls_towards_the_starting_output_and_rests_on_it(self):
+        import torch
+
+        from train import keep_loss
+
+        start = torch.tensor([-4.0, 0.0, 3.0])
+        for shift, sign in ((0.0, 0), (1.0, 1), (-1.0, -1)):
+            with self.subTest(shift=shift):
+                logits = (start + shift).clone().requires_grad_(True)
+                keep_loss(logits, start).sum().backward()
+                self.assertTrue(all((g > 1e-6) if sign > 0 else (g < -1e-6) if sign < 0 else abs(g) < 1e-6
+                                    for g in logits.grad.tolist()), logits.grad)
+
+
 class StartingModel(unittest.TestCase):
     def test_resumed_weights_of_either_width_land_where_they_belong(self):
         import torch

@@ -7,6 +7,7 @@ not trained on, less the share of validation speech readings on which the model 
 still give the tracker enough beats to build a grid.
 """
 import argparse
+import copy
 import glob
 import json
 import math
@@ -196,6 +197,12 @@ def batch(songs, size, rng, weights):
             torch.from_numpy(np.stack(hds)))
 
 
+def keep_loss(logits, start_logits):
+    """Per-frame pull of an output towards what the starting model says there (its
+    probabilities as soft targets): learning new material without moving what it need not."""
+    return nn.functional.binary_cross_entropy_with_logits(logits, torch.sigmoid(start_logits), reduction="none")
+
+
 def starting_model(model, channels=None, resume=None):
     """(model, widened start or None). Weights to resume from are either as wide as the
     model (a sitting on the same network: loaded before widening) or as wide as `channels`
@@ -236,6 +243,8 @@ def main():
                                                  "above the file's widens it (see start.pt in OUT)")
     ap.add_argument("--init", help="a model file (ONNX) to train on from")
     ap.add_argument("--hold-old", action="store_true", help="when widening, train only the weights it adds")
+    ap.add_argument("--keep-downbeat", type=float, default=0.0,
+                    help="with --init, weight of a pull of the downbeat output towards the starting model's own")
     ap.add_argument("--resume", help="weights (best.pt or last.pt of an earlier run with the same --init) to go on from")
     args = ap.parse_args()
 
@@ -258,6 +267,13 @@ def main():
     model.train()
     if frozen:
         freeze_norms(model)
+    start = None
+    if args.keep_downbeat > 0:
+        if not frozen:
+            sys.exit("--keep-downbeat needs --init")
+        start = copy.deepcopy(model).eval()
+        for p in start.parameters():
+            p.requires_grad_(False)
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")
@@ -304,6 +320,10 @@ def main():
         lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb) * (1 + half * hb)
         ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td) * (1 + half * hd) * dm
         loss = lb.mean() + ld.mean()
+        if start is not None:
+            with torch.no_grad():
+                _, d0 = start(x)
+            loss = loss + args.keep_downbeat * keep_loss(d, d0).mean()
         opt.zero_grad()
         loss.backward()
         opt.step()

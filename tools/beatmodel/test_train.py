@@ -82,8 +82,6 @@ class DrawWeights(unittest.TestCase):
 
 @unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
                      "torch and mir_eval are training-only packages")
-@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
-                     "torch and mir_eval are training-only packages")
 class KeepLoss(unittest.TestCase):
     def test_pulls_towards_the_starting_output_and_rests_on_it(self):
         import torch
@@ -99,6 +97,8 @@ class KeepLoss(unittest.TestCase):
                                     for g in logits.grad.tolist()), logits.grad)
 
 
+@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
+                     "torch and mir_eval are training-only packages")
 class StartingModel(unittest.TestCase):
     def test_resumed_weights_of_either_width_land_where_they_belong(self):
         import torch

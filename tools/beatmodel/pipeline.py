@@ -39,9 +39,9 @@ def on_a_bar_line(beats, downs, per_bar, t, tolerance=0.07):
     gap = beats[1] - beats[0]
     back = int(np.ceil((beats[0] - t) / gap)) + 1 if t < beats[0] else 0
     times = np.concatenate([beats[0] - gap * np.arange(back, 0, -1), beats[:first]])
-    places = np.arange(-len(times), 0)
     if not len(times):
         return False
+    places = np.arange(-len(times), 0)
     k = int(np.argmin(np.abs(times - t)))
     return bool(abs(times[k] - t) <= tolerance and places[k] % per_bar == 0)
 

@@ -258,6 +258,14 @@ def main():
     frozen = bool(args.init)
     model = from_onnx(args.init) if args.init else BeatNet(args.channels or 80)
     old_width = model.out.in_channels
+    start = None
+    if args.keep_downbeat > 0:
+        if not frozen:
+            sys.exit("--keep-downbeat needs --init")
+        # The model file itself, so a resumed sitting is still pulled towards where it began.
+        start = copy.deepcopy(model).eval()
+        for p in start.parameters():
+            p.requires_grad_(False)
     model, widened = starting_model(model, args.channels, torch.load(args.resume) if args.resume else None)
     if widened is not None:
         # What blend.py must take as the start: the new channels' first draw is part of it.
@@ -267,13 +275,6 @@ def main():
     model.train()
     if frozen:
         freeze_norms(model)
-    start = None
-    if args.keep_downbeat > 0:
-        if not frozen:
-            sys.exit("--keep-downbeat needs --init")
-        start = copy.deepcopy(model).eval()
-        for p in start.parameters():
-            p.requires_grad_(False)
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     loss_fn = nn.BCEWithLogitsLoss(reduction="none")

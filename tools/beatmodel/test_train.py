@@ -140,3 +140,95 @@ class StartingModel(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
+                     "torch and mir_eval are training-only packages")
+class SplitBatch(unittest.TestCase):
+    def test_copies_on_threads_take_the_whole_batch_step(self):
+        """The batch split across copies must give the gradient of the whole batch on one
+        network: each slice's loss is its share of the batch's mean, not its own mean."""
+        import copy
+
+        import torch
+        from torch import nn
+        from model import BeatNet, freeze_norms
+        from train import Replicas
+        torch.manual_seed(3)
+        size, frames = 5, 300
+        x = torch.rand(size, frames, 128) * 6
+        tb, td = (torch.rand(size, frames) > 0.9).float(), (torch.rand(size, frames) > 0.97).float()
+        hb, hd = (torch.rand(size, frames) > 0.9).float(), (torch.rand(size, frames) > 0.97).float()
+        dm = torch.tensor([[1.0], [0.0], [1.0], [1.0], [0.0]])  # two songs without known bar lines
+        part = (x, tb, td, dm, hb, hd)
+        net = BeatNet(8)
+        net.train()
+        freeze_norms(net)
+        start = copy.deepcopy(net).eval()
+        with torch.no_grad():
+            net.out.bias.add_(0.3)  # moved off the start, so the pull towards it is felt
+
+        def reference(halfway, keep):
+            model = copy.deepcopy(net)
+            f = nn.BCEWithLogitsLoss(reduction="none")
+            b, d = model(x)
+            loss = (f(b, tb) * (1 + 2 * tb) * (1 + (halfway - 1) * hb)).mean() \
+                + (f(d, td) * (1 + 5 * td) * (1 + (halfway - 1) * hd) * dm).mean()
+            if keep:
+                loss = loss + keep * nn.functional.binary_cross_entropy_with_logits(
+                    d, torch.sigmoid(start(x)[1].detach()))
+            loss.backward()
+            return loss.item(), [p.grad.clone() for p in model.parameters()]
+
+        cases = [
+            # (copies, halfway weight, downbeat pull)
+            (1, 1.0, 0.0),
+            (2, 4.0, 0.0),
+            (3, 8.0, 1.5),
+            (7, 1.0, 0.0),  # more copies than songs: some get none
+        ]
+        for count, halfway, keep in cases:
+            with self.subTest(copies=count, halfway=halfway, keep=keep):
+                want_loss, want = reference(halfway, keep)
+                replicas = Replicas(copy.deepcopy(net), count, 1)
+                loss = replicas.backward(part, halfway, start if keep else None, keep)
+                self.assertAlmostEqual(loss, want_loss, places=5)
+                for p, g in zip(replicas.copies[0].parameters(), want):
+                    torch.testing.assert_close(p.grad, g, atol=1e-6, rtol=1e-4)
+                with torch.no_grad():
+                    for p in replicas.copies[0].parameters():
+                        p.sub_(0.01 * p.grad)
+                replicas.follow()
+                for c in replicas.copies[1:]:
+                    for a, b in zip(c.parameters(), replicas.copies[0].parameters()):
+                        self.assertTrue(torch.equal(a, b))
+
+
+@unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
+                     "torch and mir_eval are training-only packages")
+class Chunked(unittest.TestCase):
+    def test_each_frame_comes_from_the_chunk_the_engine_takes_it_from(self):
+        import numpy as np
+        import torch
+        from train import BORDER, chunk_starts, run_chunked
+
+        def model(x):
+            # A frame's output names its row in the chunk, so a frame taken from the wrong
+            # chunk or row shows.
+            rows = torch.arange(x.shape[1], dtype=torch.float32)[None]
+            return x[..., 0] + rows / 4096.0, x[..., 1] - rows / 4096.0
+
+        for frames in (5, 12, 13, 1488, 1489, 1500, 3000, 4321):
+            with self.subTest(frames=frames):
+                spect = np.random.default_rng(frames).random((frames, 128)).astype(np.float32)
+                want_b = np.full(frames, -1000.0, np.float32)
+                want_d = np.full(frames, -1000.0, np.float32)
+                for s in reversed(chunk_starts(frames)):
+                    length = max(-s, 0) + min(s + 1500, frames) - max(s, 0) + min(max(s + 1500 - frames, 0), BORDER)
+                    for i in range(BORDER, length - BORDER):
+                        if 0 <= s + i < frames:
+                            want_b[s + i] = spect[s + i, 0] + i / 4096.0
+                            want_d[s + i] = spect[s + i, 1] - i / 4096.0
+                got_b, got_d = run_chunked(model, spect)
+                np.testing.assert_allclose(got_b, want_b, atol=1e-6)
+                np.testing.assert_allclose(got_d, want_d, atol=1e-6)

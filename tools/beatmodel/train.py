@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Trains the beat model on the material of material.py within a fixed time budget.
+"""Trains the beat model on the material of material.py for a fixed number of steps or
+within a fixed time budget.
 
 Picks up songs as the generator writes them, so training may start while it still runs.
 Keeps the checkpoint with the best validation score: beat and downbeat F-measures on songs
@@ -15,6 +16,7 @@ import os
 import random
 import sys
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import mir_eval
 import numpy as np
@@ -106,11 +108,10 @@ def run_chunked(model, spect):
             x = np.concatenate([np.zeros((lead, 128), np.float32), rows, np.zeros((tail, 128), np.float32)])
             b, d = model(torch.from_numpy(x)[None])
             b, d = b[0].numpy(), d[0].numpy()
-            t = len(x)
-            if t > 2 * BORDER:
-                for i in range(BORDER, t - BORDER):
-                    if 0 <= s + i < f:
-                        beat[s + i], down[s + i] = b[i], d[i]
+            # Rows BORDER .. t - BORDER of the chunk, as far as they fall inside the song.
+            lo, hi = max(BORDER, -s), min(len(x) - BORDER, f - s)
+            if lo < hi:
+                beat[s + lo:s + hi], down[s + lo:s + hi] = b[lo:hi], d[lo:hi]
     return beat, down
 
 
@@ -203,6 +204,68 @@ def keep_loss(logits, start_logits):
     return nn.functional.binary_cross_entropy_with_logits(logits, torch.sigmoid(start_logits), reduction="none")
 
 
+def batch_loss(model, part, halfway, total, start=None, keep_downbeat=0.0):
+    """A batch's loss as a sum over its frames divided by `total`: the loss of a whole
+    batch when `part` is all of it, its share of that when it is a slice."""
+    x, tb, td, dm, hb, hd = part
+    b, d = model(x)
+    lb = LOSS(b, tb) * (1 + (POS_BEAT - 1) * tb) * (1 + (halfway - 1) * hb)
+    ld = LOSS(d, td) * (1 + (POS_DOWN - 1) * td) * (1 + (halfway - 1) * hd) * dm
+    loss = (lb.sum() + ld.sum()) / total
+    if start is not None:
+        with torch.no_grad():
+            _, d0 = start(x)
+        loss = loss + keep_downbeat * keep_loss(d, d0).sum() / total
+    return loss
+
+
+LOSS = nn.BCEWithLogitsLoss(reduction="none")
+POS_BEAT, POS_DOWN = 3.0, 6.0
+
+
+class Replicas:
+    """One step's batch split across copies of the network, each on its own thread, their
+    gradients summed into the first. With the norms frozen no song sees another, so the step
+    is the whole batch's step; one network does not keep 8 threads busy on these small
+    convolutions."""
+
+    def __init__(self, model, count, threads):
+        self.copies = [model] + [copy.deepcopy(model) for _ in range(count - 1)]
+        self.pool = ThreadPoolExecutor(count, initializer=torch.set_num_threads, initargs=(threads,)) \
+            if count > 1 else None
+
+    def backward(self, part, halfway, start=None, keep_downbeat=0.0):
+        """Leaves the whole batch's gradient in the first copy; returns the batch's loss."""
+        size, frames = part[1].shape
+
+        def run(i):
+            lo, hi = i * size // len(self.copies), (i + 1) * size // len(self.copies)
+            if lo == hi:
+                return 0.0
+            copy_ = self.copies[i]
+            for p in copy_.parameters():
+                p.grad = None
+            loss = batch_loss(copy_, [t[lo:hi] for t in part], halfway, size * frames, start, keep_downbeat)
+            loss.backward()
+            return loss.item()
+
+        if self.pool is None:
+            return run(0)
+        losses = list(self.pool.map(run, range(len(self.copies))))
+        with torch.no_grad():
+            for ps in zip(*(c.parameters() for c in self.copies)):
+                grads = [p.grad for p in ps if p.grad is not None]
+                ps[0].grad = sum(grads) if grads else None
+        return sum(losses)
+
+    def follow(self):
+        """The copies take the first one's weights after its optimiser step."""
+        with torch.no_grad():
+            for c in self.copies[1:]:
+                for a, b in zip(c.parameters(), self.copies[0].parameters()):
+                    a.copy_(b)
+
+
 def starting_model(model, channels=None, resume=None):
     """(model, widened start or None). Weights to resume from are either as wide as the
     model (a sitting on the same network: loaded before widening) or as wide as `channels`
@@ -224,7 +287,10 @@ def main():
     ap.add_argument("data")
     ap.add_argument("out")
     ap.add_argument("--minutes", type=float, default=38.0)
+    ap.add_argument("--steps", type=int, help="a budget of steps instead of minutes: the same sitting on any machine")
     ap.add_argument("--threads", type=int, default=6)
+    ap.add_argument("--replicas", type=int, default=1,
+                    help="copies of the network the batch is split across, each with threads/replicas threads")
     ap.add_argument("--batch", type=int, default=8)
     ap.add_argument("--lr", type=float, default=2e-3)
     ap.add_argument("--eval-every", type=float, default=240.0, help="seconds")
@@ -248,6 +314,10 @@ def main():
     ap.add_argument("--resume", help="weights (best.pt or last.pt of an earlier run with the same --init) to go on from")
     args = ap.parse_args()
 
+    if args.replicas > 1 and args.hold_old:
+        sys.exit("--hold-old holds the gradients of one network: use --replicas 1")
+    if args.replicas > 1 and not args.init:
+        sys.exit("--replicas needs --init: a fresh network's norms learn from the whole batch")
     torch.set_num_threads(args.threads)
     torch.backends.mkldnn.enabled = True
     torch.manual_seed(args.seed)
@@ -277,8 +347,6 @@ def main():
         freeze_norms(model)
     print(f"{parameter_count(model)} parameters", flush=True)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
-    loss_fn = nn.BCEWithLogitsLoss(reduction="none")
-    pos = {"beat": torch.tensor(3.0), "down": torch.tensor(6.0)}
 
     loaded = {}
     train, val = [], []
@@ -300,38 +368,38 @@ def main():
     refresh()
     weights = draw_weights()
     budget = args.minutes * 60.0
+    replicas = Replicas(model, args.replicas, max(1, args.threads // args.replicas))
+    # The next batch is drawn while this one trains; only this thread touches rng, so the
+    # draws stay the same sequence.
+    drawer = ThreadPoolExecutor(1)
+    upcoming = drawer.submit(batch, list(train), args.batch, rng, weights)
     t0 = time.time()
     last_eval, last_refresh, step, best = t0, t0, 0, -1.0
     log = []
-    while True:
+
+    def done():
+        return step >= args.steps if args.steps else time.time() - t0 >= budget
+
+    while not done():
         elapsed = time.time() - t0
-        if elapsed >= budget:
-            break
         if time.time() - last_refresh > 60:
             refresh()
             weights = draw_weights()
             last_refresh = time.time()
-        frac = elapsed / budget
+        frac = step / args.steps if args.steps else elapsed / budget
         lr = args.lr * min(1.0, (step + 1) / 200) * 0.5 * (1 + math.cos(math.pi * frac))
         for g in opt.param_groups:
             g["lr"] = lr
-        x, tb, td, dm, hb, hd = batch(train, args.batch, rng, weights)
-        b, d = model(x)
-        half = args.halfway_weight - 1
-        lb = loss_fn(b, tb) * (1 + (pos["beat"] - 1) * tb) * (1 + half * hb)
-        ld = loss_fn(d, td) * (1 + (pos["down"] - 1) * td) * (1 + half * hd) * dm
-        loss = lb.mean() + ld.mean()
-        if start is not None:
-            with torch.no_grad():
-                _, d0 = start(x)
-            loss = loss + args.keep_downbeat * keep_loss(d, d0).mean()
+        part = upcoming.result()
+        upcoming = drawer.submit(batch, list(train), args.batch, rng, weights)
         opt.zero_grad()
-        loss.backward()
+        loss = replicas.backward(part, args.halfway_weight, start, args.keep_downbeat)
         opt.step()
+        replicas.follow()
         step += 1
         if step % 50 == 0:
-            print(f"step {step} {elapsed / 60:.1f} min loss {loss.item():.4f} lr {lr:.2e} songs {len(train)}", flush=True)
-        if time.time() - last_eval > args.eval_every or time.time() - t0 >= budget:
+            print(f"step {step} {elapsed / 60:.1f} min loss {loss:.4f} lr {lr:.2e} songs {len(train)}", flush=True)
+        if time.time() - last_eval > args.eval_every or done():
             fb, fd, heard = evaluate(model, val, frozen)
             last_eval = time.time()
             score = fb + fd - 0.5 * heard

@@ -2,7 +2,7 @@
 # Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
 # check through the engine; default ./build). On 8 free cores: about an hour of material,
-# then 4 h 10 min of training.
+# then about 2 h 25 min of training.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -58,17 +58,20 @@ if [ ! -f "$work/init.onnx" ]; then
 fi
 # Four sittings, each going on from the best weights of the one before: first weighted
 # towards the new material, then at falling rates with the grooves counting more again.
+# Each is counted in steps, 530 to a minute of the time budgets the default was made with
+# (one network on 7 threads); four copies of the network on 2 threads each take the same
+# steps about 1.75 times as fast.
 sitting() {
   local name=$1 from=$2; shift 2
   # best.pt is written at every evaluation; only training.json says the sitting ended.
   [ -f "$work/$name/training.json" ] && return
-  "$py" "$here/train.py" "$work/data" "$work/$name" --threads 7 --eval-every 600 --init "$work/init.onnx" \
-    ${from:+--resume "$from"} "$@"
+  "$py" "$here/train.py" "$work/data" "$work/$name" --threads 8 --replicas 4 --eval-every 600 \
+    --init "$work/init.onnx" ${from:+--resume "$from"} "$@"
 }
-sitting a "" --minutes 47 --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
-sitting b "$work/a/best.pt" --minutes 50 --lr 4.5e-4 --composed-weight 2.3 --speech-weight 1.9
-sitting c "$work/b/best.pt" --minutes 28 --lr 2e-4 --composed-weight 1.0 --speech-weight 1.5
-sitting d "$work/c/best.pt" --minutes 30 --lr 1.5e-4 --composed-weight 0.5 --speech-weight 1.2
+sitting a "" --steps 24900 --lr 7e-4 --composed-weight 2.3 --speech-weight 1.9
+sitting b "$work/a/best.pt" --steps 26500 --lr 4.5e-4 --composed-weight 2.3 --speech-weight 1.9
+sitting c "$work/b/best.pt" --steps 14800 --lr 2e-4 --composed-weight 1.0 --speech-weight 1.5
+sitting d "$work/c/best.pt" --steps 15900 --lr 1.5e-4 --composed-weight 0.5 --speech-weight 1.2
 # The last sitting's weights still lean to its own material: seven tenths of the way from
 # the start to them keeps the grooves as the start hears them. Both blends and the fifth
 # sitting's weight were chosen on the held-out grooves and speech, except that the held-out
@@ -77,14 +80,12 @@ mkdir -p "$work/run"
 "$py" "$here/blend.py" "$work/init.onnx" "$work/d/best.pt" "$work/d-blend.pt" --share 0.7
 # A fifth sitting weighs up the frames halfway between two beats and between two downbeats,
 # where a model that counts the eighths or the half bars puts its peaks; then halfway back.
-# Four threads: more did not train faster here (the sitting ran beside another).
-sitting e "$work/d-blend.pt" --minutes 50 --threads 4 --lr 2e-4 --composed-weight 1.5 --speech-weight 1.5 \
-  --halfway-weight 4
+sitting e "$work/d-blend.pt" --steps 26500 --lr 2e-4 --composed-weight 1.5 --speech-weight 1.5 --halfway-weight 4
 "$py" "$here/blend.py" "$work/d-blend.pt" "$work/e/best.pt" "$work/e-blend.pt" --share 0.5
 # A sixth sitting draws the composed renderings without drums three times as often, and
 # weighs the halfway frames twice as much again: the double tempo lives where only pitched
 # instruments carry the pulse. Then halfway back.
-sitting g "$work/e-blend.pt" --minutes 45 --threads 4 --lr 1.5e-4 --composed-weight 1.5 --speech-weight 1.5 \
+sitting g "$work/e-blend.pt" --steps 23800 --lr 1.5e-4 --composed-weight 1.5 --speech-weight 1.5 \
   --drumless-weight 3 --halfway-weight 8
 "$py" "$here/blend.py" "$work/e-blend.pt" "$work/g/best.pt" "$work/run/best.pt" --share 0.5
 # The beat offset sits 0.75 below the one with the best peak F-measure, the downbeat offset 1

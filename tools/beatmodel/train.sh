@@ -2,7 +2,7 @@
 # Makes the default beat model: material, training, export, held-out scores.
 # Usage: tools/beatmodel/train.sh WORKDIR [BUILD]   (BUILD: a configured build, for the
 # check through the engine; default ./build). On 8 free cores: about an hour of material,
-# then about 2 h 25 min of training.
+# then about 2 h 30 min of training.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

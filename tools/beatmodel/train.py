@@ -204,6 +204,10 @@ def keep_loss(logits, start_logits):
     return nn.functional.binary_cross_entropy_with_logits(logits, torch.sigmoid(start_logits), reduction="none")
 
 
+LOSS = nn.BCEWithLogitsLoss(reduction="none")
+POS_BEAT, POS_DOWN = 3.0, 6.0
+
+
 def batch_loss(model, part, halfway, total, start=None, keep_downbeat=0.0):
     """A batch's loss as a sum over its frames divided by `total`: the loss of a whole
     batch when `part` is all of it, its share of that when it is a slice."""
@@ -217,10 +221,6 @@ def batch_loss(model, part, halfway, total, start=None, keep_downbeat=0.0):
             _, d0 = start(x)
         loss = loss + keep_downbeat * keep_loss(d, d0).sum() / total
     return loss
-
-
-LOSS = nn.BCEWithLogitsLoss(reduction="none")
-POS_BEAT, POS_DOWN = 3.0, 6.0
 
 
 class Replicas:
@@ -399,7 +399,8 @@ def main():
         step += 1
         if step % 50 == 0:
             print(f"step {step} {elapsed / 60:.1f} min loss {loss:.4f} lr {lr:.2e} songs {len(train)}", flush=True)
-        if time.time() - last_eval > args.eval_every or done():
+        # The last step's evaluation is the final one after the loop.
+        if time.time() - last_eval > args.eval_every and not done():
             fb, fd, heard = evaluate(model, val, frozen)
             last_eval = time.time()
             score = fb + fd - 0.5 * heard

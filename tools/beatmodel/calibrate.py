@@ -35,7 +35,7 @@ def best_offset(curves, refs, speech=()):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("checkpoint")
-    ap.add_argument("data", help="the material folder (validation songs are every 20th of train/)")
+    ap.add_argument("data", help="the material folder (validation: the files of train/ whose number is a multiple of 20)")
     ap.add_argument("out")
     ap.add_argument("--threads", type=int, default=6)
     ap.add_argument("--beat-lower", type=float, default=0.0,

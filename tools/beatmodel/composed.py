@@ -419,16 +419,34 @@ def make_one(job):
     return None
 
 
-def plan(songs, split, passes, out, audio, seed, slow=False):
+def slots(songs, split, validation_songs=sources.VALIDATION_SONGS):
+    """Each song's number within its renderings' file names. Training and validation tell
+    each other by that number (validation: a multiple of 20), so in the training split the
+    named validation songs take the multiples of 20 and the others the numbers between,
+    each in order: leaving a song out never moves another across."""
+    if split != "train":
+        return list(range(len(songs)))
+    out, val, other = [], 0, 0
+    for source, name, *_ in songs:
+        if f"{source}/{name}" in validation_songs:
+            out.append(20 * val)
+            val += 1
+        else:
+            out.append(other + other // 19 + 1)
+            other += 1
+    return out
+
+
+def plan(songs, split, passes, out, audio, seed, slow=False, validation_songs=sources.VALIDATION_SONGS):
     """Jobs: per pass each song with drums and, when it has drums, with them muted; a
     training copy breathes half of the time. Names keep a song's copies together, so the
-    validation songs (every 20th) are never trained on. slow: only the MIDI songs, each
-    slowed to 55-90 BPM (slow composed music is rare in the sources, and there the model
-    hears the eighths as beats)."""
+    validation songs are never trained on. slow: only the MIDI songs, each slowed to 55-90
+    BPM (slow composed music is rare in the sources, and there the model hears the eighths
+    as beats)."""
     rng = random.Random(seed)
     base = {"train": 110000 if slow else 100000, "heldout": 150000}[split]
     jobs = []
-    for s, (source, name, kind, data, lab) in enumerate(songs):
+    for s, (source, name, kind, data, lab) in zip(slots(songs, split, validation_songs), songs):
         factor = 1.0
         if slow:
             factor = slow_factor(rng, lab["bpm"]) if kind == "midi" else None
@@ -449,7 +467,7 @@ def plan(songs, split, passes, out, audio, seed, slow=False):
 
 
 def validation(jobs):
-    """The jobs of the validation songs (every 20th song, never trained on), all of their
+    """The jobs of the validation songs (never trained on), all of their
     renderings: a composed check through the whole analysis that leaves the held-out set alone."""
     return [j for j in jobs if int(os.path.basename(j[8])[:-4]) % 20 == 0]
 

@@ -15,6 +15,12 @@ import zlib
 # freedoom is never trained on: it is the composed held-out set.
 TRAIN_SOURCES = ("simutrans", "freedink", "pianobooster", "abcmidi", "musescore", "lmms")
 HELD_OUT_SOURCES = ("freedoom",)
+# The composed validation songs, by name: when every twentieth song in order was taken, a
+# song the labels newly left out moved every later one, and earlier models had trained on
+# songs that later became validation songs.
+VALIDATION_SONGS = frozenset({
+    "simutrans/01-Simutrans-Main-Theme", "simutrans/21-Dusty-Eyes", "simutrans/41-Libertador",
+    "pianobooster/01-StartWithMiddleC", "abcmidi/demo2", "lmms/CapDan-ReggaetonTry", "lmms/Skiessi-222"})
 PACKAGES = {"simutrans": "simutrans-data", "freedink": "freedink-data", "pianobooster": "pianobooster",
             "abcmidi": "abcmidi", "musescore": "musescore3-common", "lmms": "lmms-common", "freedoom": "freedoom"}
 

@@ -174,10 +174,12 @@ class Sources(unittest.TestCase):
         with self.assertRaises(ValueError):
             sources.wad_music(b"PK\3\4" + bytes(20))
 
-    def test_validation_takes_every_rendering_of_every_twentieth_song(self):
+    NAMED = frozenset({"simutrans/song0", "simutrans/song20", "simutrans/song40"})
+
+    def test_validation_takes_every_rendering_of_the_named_songs(self):
         songs = [("simutrans", f"song{k}", "midi", None, {"per_bar": 4}) for k in range(45)]
         with unittest.mock.patch.object(composed, "_channels", return_value={0, 9}):
-            jobs = composed.plan(songs, "train", 2, "/out", None, 36)
+            jobs = composed.plan(songs, "train", 2, "/out", None, 36, validation_songs=self.NAMED)
         picked = composed.validation(jobs)
         self.assertEqual({j[1] for j in picked}, {"song0", "song20", "song40"})
         # Two passes, each with and without drums.
@@ -190,8 +192,8 @@ class Sources(unittest.TestCase):
                  for k in range(45)]
         songs.append(("lmms", "project", "lmms", "<lmms-project/>", (120.0, 4)))
         with unittest.mock.patch.object(composed, "_channels", return_value={0, 9}):
-            plain = composed.plan(songs, "train", 1, "/out", None, 36)
-            slow = composed.plan(songs, "train", 1, "/out", None, 36, slow=True)
+            plain = composed.plan(songs, "train", 1, "/out", None, 36, validation_songs=self.NAMED)
+            slow = composed.plan(songs, "train", 1, "/out", None, 36, slow=True, validation_songs=self.NAMED)
         # Too slow already, or an LMMS project: not slowed.
         self.assertNotIn("song3", {j[1] for j in slow})
         self.assertNotIn("project", {j[1] for j in slow})
@@ -200,6 +202,26 @@ class Sources(unittest.TestCase):
         self.assertFalse({j[8] for j in plain} & {j[8] for j in slow})
         # The validation songs are the same ones either way.
         self.assertEqual({j[1] for j in composed.validation(slow)}, {"song0", "song20", "song40"})
+
+    def test_a_song_left_out_moves_no_other_across_the_split(self):
+        songs = [("simutrans", f"song{k}", "midi", None, {"per_bar": 4}) for k in range(70)]
+        named = frozenset({"simutrans/song3", "simutrans/song20", "simutrans/song41", "simutrans/song69"})
+        for gone in (None, 0, 3, 10, 20, 40, 68):
+            with self.subTest(left_out=gone):
+                kept = [x for k, x in enumerate(songs) if k != gone]
+                with unittest.mock.patch.object(composed, "_channels", return_value={0, 9}):
+                    jobs = composed.plan(kept, "train", 2, "/out", None, 36, validation_songs=named)
+                picked = {f"simutrans/{j[1]}" for j in composed.validation(jobs)}
+                self.assertEqual(picked, named - {f"simutrans/song{gone}"})
+                targets = [j[8] for j in jobs]
+                self.assertEqual(len(targets), len(set(targets)))
+                # Each song's copies share one number below 1000 in their names.
+                numbers = {j[1]: int(os.path.basename(j[8])[:-4]) % 1000 for j in jobs}
+                self.assertEqual(len(set(numbers.values())), len(kept))
+                self.assertLess(max(numbers.values()), 1000)
+
+    def test_the_named_validation_songs_are_training_songs(self):
+        self.assertTrue(all(n.split("/")[0] in sources.TRAIN_SOURCES for n in sources.VALIDATION_SONGS))
 
     def test_held_out_material_never_meets_training(self):
         self.assertFalse(set(sources.TRAIN_SOURCES) & set(sources.HELD_OUT_SOURCES))

@@ -138,10 +138,6 @@ class StartingModel(unittest.TestCase):
                         torch.testing.assert_close(model.state_dict()[k], v)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 @unittest.skipUnless(importlib.util.find_spec("torch") and importlib.util.find_spec("mir_eval"),
                      "torch and mir_eval are training-only packages")
 class SplitBatch(unittest.TestCase):
@@ -232,3 +228,7 @@ class Chunked(unittest.TestCase):
                 got_b, got_d = run_chunked(model, spect)
                 np.testing.assert_allclose(got_b, want_b, atol=1e-6)
                 np.testing.assert_allclose(got_d, want_d, atol=1e-6)
+
+
+if __name__ == "__main__":
+    unittest.main()

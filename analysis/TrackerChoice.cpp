@@ -3,7 +3,7 @@
 #include "analysis/FileNameTempo.h"
 #include "analysis/audio/Resampler.h"
 #include "analysis/tracking/Attacks.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/FullTrack.h"
 #include "analysis/tracking/PeakFollower.h"
 #include "analysis/tracking/TrackingMaths.h"
@@ -119,7 +119,7 @@ RoutedGrid afterVocal (Grid vocal, const Frames& frames)
         return { std::move (vocal), Route::vocal };
 
     const char* reading = vocal.beats.size() < 2 ? "nothing" : vocal.steady ? "loose timing" : "a speech";
-    followed.notes.insert (followed.notes.begin(), format ("the vocal reading: %s (%.2f BPM)", reading, vocal.tempo));
+    followed.notes.insert (followed.notes.begin(), printfText ("the vocal reading: %s (%.2f BPM)", reading, vocal.tempo));
     return { std::move (followed), Route::followed };
 }
 
@@ -138,7 +138,7 @@ RoutedGrid chooseTracker (const Attacks& attacks, const Frames& frames, const st
     }
 
     routed.grid.notes.insert (routed.grid.notes.begin(),
-                              format ("%s (%.2f%% of the energy below 120 Hz)", headline (routed.route), 100.0 * share));
+                              printfText ("%s (%.2f%% of the energy below 120 Hz)", headline (routed.route), 100.0 * share));
     return routed;
 }
 

@@ -1,6 +1,6 @@
 #include "batch/ExportJob.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "batch/Report.h"
 #include "writers/AudioExport.h"
 

@@ -1,6 +1,6 @@
 #include "batch/LiveSetJob.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "batch/Item.h"
 #include "batch/Report.h"
 #include "writers/LiveSetWriter.h"

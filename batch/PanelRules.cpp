@@ -1,7 +1,7 @@
 #include "batch/PanelRules.h"
 
-#include "app/services/Settings.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "text/Translations.h"
 #include "batch/Item.h"
 #include "batch/PanelLayout.h"
 

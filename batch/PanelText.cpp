@@ -1,7 +1,7 @@
 #include "batch/PanelText.h"
 
-#include "app/text/Translations.h"
-#include "batch/Decimals.h"
+#include "text/Translations.h"
+#include "text/LocaleFreeNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,8 +142,8 @@ RowView rowView (const Item& item)
         return r;
     }
 
-    r.tempo = decimals (g.tempo, 2);
-    const auto seconds = decimals (timeOfOne (g), 2);
+    r.tempo = fixedText (g.tempo, 2);
+    const auto seconds = fixedText (timeOfOne (g), 2);
     if (unsureOne (g))
     {
         r.one = tr ("%1 s, not sure", seconds);
@@ -170,7 +170,7 @@ RowView rowView (const Item& item)
     return r;
 }
 
-Status addStatus (int leftOut, int added, int count)
+StatusLine addStatus (int leftOut, int added, int count)
 {
     const auto limit = juce::String (maxSetTracks);
     if (leftOut > 0)
@@ -191,12 +191,12 @@ Status addStatus (int leftOut, int added, int count)
     return { tr ("%1 tracks added.", juce::String (added)), space::colours::dim };
 }
 
-Status noAudioStatus()
+StatusLine noAudioStatus()
 {
     return { tr ("No audio files there (WAV, AIFF, FLAC or MP3)."), space::colours::gold };
 }
 
-Status warpEndStatus (bool anyUsable)
+StatusLine warpEndStatus (bool anyUsable)
 {
     if (anyUsable)
         return { tr ("All warped. Listen to the orange ones first (double-click opens a track), then save or export."),
@@ -204,7 +204,7 @@ Status warpEndStatus (bool anyUsable)
     return { tr ("None of these tracks could be read: the list says why."), space::colours::alert };
 }
 
-Status liveSetEndStatus (const juce::String& outcome, const juce::File& set, int placed, int leftOut,
+StatusLine liveSetEndStatus (const juce::String& outcome, const juce::File& set, int placed, int leftOut,
                          const juce::Result& report)
 {
     if (outcome.isNotEmpty())
@@ -223,7 +223,7 @@ Status liveSetEndStatus (const juce::String& outcome, const juce::File& set, int
     return { text, partial ? space::colours::gold : space::colours::green };
 }
 
-Status exportEndStatus (const juce::File& folder, int written, int notWritten, bool stopped, const juce::Result& report)
+StatusLine exportEndStatus (const juce::File& folder, int written, int notWritten, bool stopped, const juce::Result& report)
 {
     const auto name = folder.getFileName();
     juce::String text;
@@ -259,7 +259,7 @@ juce::String closeQuestion (int tracks, bool jobRunning)
     return text;
 }
 
-Status allAtNote (bool allAt, bool valid)
+StatusLine allAtNote (bool allAt, bool valid)
 {
     if (! allAt)
         return { tr ("Each at its own exact tempo."), space::colours::dim };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/Item.h"
-#include "batch/Status.h"
+#include "ui/common/StatusLine.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -65,29 +65,29 @@ struct RowView
 RowView rowView (const Item& item);
 
 /** The status after adding: `added` new items, `count` items in all, `leftOut` cut at 1000. */
-Status addStatus (int leftOut, int added, int count);
+StatusLine addStatus (int leftOut, int added, int count);
 
 /** The status when a drop or a choice held no audio file. */
-Status noAudioStatus();
+StatusLine noAudioStatus();
 
 /** The status once a warping job has warped everything. */
-Status warpEndStatus (bool anyUsable);
+StatusLine warpEndStatus (bool anyUsable);
 
 /** The status after a Live Set job: a non-empty outcome (a failure, "Stopped.") in red;
     else the set's name with the placed count, and the left-out sentence, or where the
     report could not be written when `report` failed. */
-Status liveSetEndStatus (const juce::String& outcome, const juce::File& set, int placed, int leftOut,
+StatusLine liveSetEndStatus (const juce::String& outcome, const juce::File& set, int placed, int leftOut,
                          const juce::Result& report);
 
 /** The status after an export job into `folder`. */
-Status exportEndStatus (const juce::File& folder, int written, int notWritten, bool stopped,
+StatusLine exportEndStatus (const juce::File& folder, int written, int notWritten, bool stopped,
                         const juce::Result& report);
 
 /** The close question's message for a batch of `tracks` tracks (1 or more). */
 juce::String closeQuestion (int tracks, bool jobRunning);
 
 /** The notes of the option cards. */
-Status allAtNote (bool allAt, bool tempoValid);
+StatusLine allAtNote (bool allAt, bool tempoValid);
 juce::String meterNote (int card, bool threeOn);
 
 } // namespace tc::batch

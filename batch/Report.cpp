@@ -1,7 +1,7 @@
 #include "batch/Report.h"
 
-#include "app/text/Translations.h"
-#include "batch/Decimals.h"
+#include "text/Translations.h"
+#include "text/LocaleFreeNumbers.h"
 #include "batch/Item.h"
 #include "writers/AudioFileWriting.h"
 #include "writers/ExportNaming.h"
@@ -70,8 +70,8 @@ juce::String line (const Analysis& a, const juce::String& result, const juce::Fi
     {
         const double one = g.one >= 0 && (size_t) g.one < g.beats.size() ? g.beats[(size_t) g.one] : 0.0;
         cells.add (typeCell (g));
-        cells.add (decimals (g.tempo, 2) + " BPM");
-        cells.add (tr ("%1 s", decimals (std::max (0.0, one), 3)));
+        cells.add (fixedText (g.tempo, 2) + " BPM");
+        cells.add (tr ("%1 s", fixedText (std::max (0.0, one), 3)));
         cells.add (g.kind == Grid::fullTrack && g.oneShare < 0.7 ? tr ("no") : tr ("yes"));
         cells.add (juce::String ((int) g.checks.size()));
     }

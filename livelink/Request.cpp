@@ -1,7 +1,7 @@
 #include "livelink/Request.h"
 
-#include "app/services/CheckedJson.h"
-#include "app/text/Translations.h"
+#include "services/CheckedJson.h"
+#include "text/Translations.h"
 #include "livelink/PeerText.h"
 
 #include <algorithm>

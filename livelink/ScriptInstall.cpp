@@ -1,7 +1,7 @@
 #include "livelink/ScriptInstall.h"
 
-#include "app/services/Settings.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "text/Translations.h"
 
 #include <algorithm>
 #include <vector>

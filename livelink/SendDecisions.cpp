@@ -1,7 +1,7 @@
 #include "livelink/SendDecisions.h"
 
 #include "analysis/tracking/Grid.h"
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "livelink/PeerText.h"
 
 namespace tc::livelink
@@ -128,14 +128,14 @@ juce::uint32 statusColour (int level)
     return 0xFFFF3B30;
 }
 
-juce::String fittingText (const Outcome& outcome, const std::function<bool (const juce::String&)>& fits)
+juce::String fittingText (const AnswerMessage& message, const std::function<bool (const juce::String&)>& fits)
 {
-    if (outcome.shorter.isEmpty() || fits (outcome.text))
-        return outcome.text;
-    for (const auto& s : outcome.shorter)
+    if (message.shorter.isEmpty() || fits (message.text))
+        return message.text;
+    for (const auto& s : message.shorter)
         if (fits (s))
             return s;
-    return outcome.shorter[outcome.shorter.size() - 1];
+    return message.shorter[message.shorter.size() - 1];
 }
 
 } // namespace tc::livelink

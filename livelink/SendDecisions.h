@@ -1,6 +1,6 @@
 #pragma once
 
-#include "livelink/Outcome.h"
+#include "livelink/AnswerMessage.h"
 #include "livelink/Request.h"
 
 #include <juce_core/juce_core.h>
@@ -92,11 +92,11 @@ Box reinstalledBox (const juce::Result& installed, const juce::String& running, 
 /** The Live lamp after a probe: 1 when the script answered without an error, else -1. */
 int liveStateAfter (const Reply& hello);
 
-/** The status colour (ARGB) of an Outcome level: green, amber, red. */
+/** The status colour (ARGB) of an AnswerMessage level: green, amber, red. */
 juce::uint32 statusColour (int level);
 
 /** The text to show: the full text when there are no shorter forms or it fits, else the
     first shorter form that fits, else the last. */
-juce::String fittingText (const Outcome& outcome, const std::function<bool (const juce::String&)>& fits);
+juce::String fittingText (const AnswerMessage& message, const std::function<bool (const juce::String&)>& fits);
 
 } // namespace tc::livelink

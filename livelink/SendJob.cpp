@@ -1,7 +1,7 @@
 #include "livelink/SendJob.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Settings.h"
+#include "services/Settings.h"
 #include "livelink/ZovoRequest.h"
 #include "writers/MainClip.h"
 #include "writers/PlayableFile.h"

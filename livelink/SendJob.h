@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/Placement.h"
+#include "services/LivelinkPlacement.h"
 #include "livelink/Request.h"
 #include "writers/ClipSpec.h"
 

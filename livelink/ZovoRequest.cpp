@@ -1,6 +1,6 @@
 #include "livelink/ZovoRequest.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/Placement.h"
+#include "services/LivelinkPlacement.h"
 #include "writers/ClipSpec.h"
 
 #include <juce_core/juce_core.h>

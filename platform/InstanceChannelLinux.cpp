@@ -1,7 +1,8 @@
 #include "platform/InstanceChannel.h"
 
+#include "text/LocaleFreeNumbers.h"
+
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -42,13 +43,6 @@ const char* const lockName = "instance.lock";
 juce::String systemError (const juce::String& what)
 {
     return what + ": " + juce::String (std::strerror (errno));
-}
-
-juce::String octal (unsigned int mode)
-{
-    char text[12] {};
-    const auto end = std::to_chars (text, text + sizeof (text) - 1, mode, 8).ptr;
-    return juce::String (text, (size_t) (end - text));
 }
 
 // Closes the descriptor it holds when it goes.
@@ -298,7 +292,7 @@ juce::Result privateFolder (const juce::File& folder)
     if (info.st_uid != ::geteuid())
         return juce::Result::fail (path + " belongs to another user");
     if ((info.st_mode & 07777) != 0700)
-        return juce::Result::fail (path + " is open to others (mode " + octal (info.st_mode & 07777) + ")");
+        return juce::Result::fail (path + " is open to others (mode " + octalText (info.st_mode & 07777) + ")");
     return juce::Result::ok();
 }
 

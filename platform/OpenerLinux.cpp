@@ -1,6 +1,6 @@
 #include "platform/Opener.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,13 +1,13 @@
 #include "writers/AudioExport.h"
 
 #include "analysis/audio/AudioFormats.h"
-#include "app/text/Translations.h"
+#include "text/LocaleFreeNumbers.h"
+#include "text/Translations.h"
 #include "writers/AudioFileWriting.h"
 #include "writers/GridCheck.h"
 #include "writers/Relocks.h"
 #include "writers/Stretcher.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace tc::audioexport
@@ -39,13 +39,6 @@ bool readInput (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffe
                 samples[index] = 0.0f;
     }
     return ok;
-}
-
-juce::String fixed (double value, int decimals)
-{
-    char buf[64];
-    const auto written = std::to_chars (buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return written.ec == std::errc() ? juce::String (buf, (size_t) (written.ptr - buf)) : juce::String();
 }
 
 int outputBits (Format format, const juce::AudioFormatReader& source, bool needsWav)
@@ -290,7 +283,7 @@ struct Render
         juce::StringPairArray metadata;
         if (format == Format::wav)
         {
-            metadata.set (juce::WavAudioFormat::acidTempo, fixed (bpm, 4));
+            metadata.set (juce::WavAudioFormat::acidTempo, fixedText (bpm, 4));
             metadata.set (juce::WavAudioFormat::acidBeats, juce::String (std::llround ((double) totalOut * beatsPerFrame)));
             metadata.set (juce::WavAudioFormat::acidNumerator, juce::String (beatsPerBar));
             metadata.set (juce::WavAudioFormat::acidDenominator, "4");

@@ -1,8 +1,8 @@
 #include "writers/ExportNaming.h"
 
-#include "app/text/Translations.h"
+#include "text/LocaleFreeNumbers.h"
+#include "text/Translations.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace tc
@@ -44,15 +44,9 @@ namespace audioexport
 juce::String tempoText (double bpm)
 {
     const double v = std::round (bpm * 100.0) / 100.0;
-    char buf[64];
-    std::to_chars_result r;
     if (std::abs (v - std::round (v)) < 1e-9)
-        r = std::to_chars (buf, buf + sizeof buf, (long long) std::llround (v));
-    else
-        r = std::to_chars (buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    if (r.ec != std::errc())
-        return {};
-    return juce::String (buf, (size_t) (r.ptr - buf));
+        return fixedText (v, 0);
+    return fixedText (v, 2);
 }
 
 juce::String fileName (const Analysis& analysis, double bpm, Format format)

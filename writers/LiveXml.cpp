@@ -1,6 +1,6 @@
 #include "writers/LiveXml.h"
 
-#include <charconv>
+#include "text/LocaleFreeNumbers.h"
 
 namespace tc
 {
@@ -46,9 +46,7 @@ void forEachDescendant (juce::XmlElement* element, const std::function<void (juc
 
 juce::String num (double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general, 17);
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
+    return seventeenDigitText (value);
 }
 
 juce::String withoutControlCharacters (const juce::String& text)

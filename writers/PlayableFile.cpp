@@ -1,7 +1,7 @@
 #include "writers/PlayableFile.h"
 
 #include "analysis/audio/AudioFormats.h"
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "writers/AudioFileWriting.h"
 #include "writers/ExportNaming.h"
 

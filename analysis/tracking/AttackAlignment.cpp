@@ -1,7 +1,7 @@
 #include "analysis/tracking/AttackAlignment.h"
 
 #include "analysis/tracking/Attacks.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/MachineTimed.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -157,7 +157,7 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const Attacks& attack
             return path;
 
         Snapped shifted = snapShifted (beats, lag, attacks, placeWindow);
-        notes.push_back (format ("the model's beats sat %.0f ms %s: moved onto the attacks%s", std::abs (lag) * 1000.0,
+        notes.push_back (printfText ("the model's beats sat %.0f ms %s: moved onto the attacks%s", std::abs (lag) * 1000.0,
                                  lag < 0.0 ? "late" : "early",
                                  drifted ? " (the straight line through the few the snap reached drifted off them)"
                                          : ""));
@@ -202,7 +202,7 @@ AttackPath onTheAttacks (const std::vector<double>& beats, const Attacks& attack
     std::vector<std::pair<double, double>> spans;
     for (const auto& mend : mends)
         spans.emplace_back (mend.times.front(), mend.times.back());
-    notes.push_back (format ("the line through the attacks carried through %d stretch(es) where the beat was lost "
+    notes.push_back (printfText ("the line through the attacks carried through %d stretch(es) where the beat was lost "
                              "(no kick): %s",
                              (int) mends.size(), spanList (spans, spans.size()).c_str()));
 

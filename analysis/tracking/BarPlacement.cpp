@@ -1,7 +1,7 @@
 #include "analysis/tracking/BarPlacement.h"
 
 #include "analysis/tracking/Attacks.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -189,11 +189,11 @@ int pastedHead (std::vector<double>& beats, const detail::Attacks& attacks, std:
         for (int i = c; i <= boundary; ++i)
             beats[(size_t) i] += move.shift;
         c = boundary + 1;
-        described += detail::format ("%s%+.0f ms", k == 0 ? "" : ", ", move.shift * 1000.0);
+        described += printfText ("%s%+.0f ms", k == 0 ? "" : ", ", move.shift * 1000.0);
     }
 
     if (notes != nullptr)
-        notes->push_back (detail::format ("pasted in at the start: the first %d beats sit on their own (%s)", c,
+        notes->push_back (printfText ("pasted in at the start: the first %d beats sit on their own (%s)", c,
                                           described.c_str()));
     if (count != nullptr)
         *count = c;
@@ -376,7 +376,7 @@ bool halfBarMoveFrom (Grid& grid, const std::vector<int>& changes)
     {
         grid.one = (grid.one + 2) % 4;
         grid.oneShare = (double) half / total;
-        grid.notes.push_back (format ("the 1 moved half a bar: %d of the %d biggest arrangement changes fall there, %d on the model's 1",
+        grid.notes.push_back (printfText ("the 1 moved half a bar: %d of the %d biggest arrangement changes fall there, %d on the model's 1",
                                       half, total, onOne));
         return true;
     }
@@ -405,7 +405,7 @@ void firstBeatRule (Grid& grid, bool decided)
     }
     else if (grid.oneShare < sureVote && ! decided)
     {
-        grid.notes.push_back (format ("the 1 on the first beat (the file starts on it; the model %.0f%% for beat %d)",
+        grid.notes.push_back (printfText ("the 1 on the first beat (the file starts on it; the model %.0f%% for beat %d)",
                                       grid.oneShare * 100.0, grid.one + 1));
         grid.one = 0;
         grid.oneShare = firstBeatShare;
@@ -459,7 +459,7 @@ void headCarryBack (Grid& grid, const std::vector<float>& mono, double sampleRat
     grid.one = (grid.one + k) % perBar;
     grid.otherOne = (grid.otherOne + k) % otherMeter;
     grid.headBeats += k;
-    grid.notes.push_back (format ("carried back %d beat(s) to where the music starts (%.3f s)%s", k, s,
+    grid.notes.push_back (printfText ("carried back %d beat(s) to where the music starts (%.3f s)%s", k, s,
                                   earlierOne ? "; the first 1 a bar earlier, on the music's first beat" : ""));
 }
 

@@ -1,7 +1,7 @@
 #include "analysis/tracking/BeatFollowing.h"
 
 #include "analysis/tracking/Attacks.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -107,9 +107,9 @@ std::string filledPlaces (std::vector<double> filled, double period)
         if (r > 0)
             list += ", ";
         const auto [first, last] = runs[r];
-        list += last - first < 1.0 ? format ("%.0fs", first) : format ("%.0f-%.0fs", first, last);
+        list += last - first < 1.0 ? printfText ("%.0fs", first) : printfText ("%.0f-%.0fs", first, last);
     }
-    return format ("filled %d missed beat(s) at %s%s", (int) filled.size(), list.c_str(), runs.size() > listedPlaces ? " ..." : "");
+    return printfText ("filled %d missed beat(s) at %s%s", (int) filled.size(), list.c_str(), runs.size() > listedPlaces ? " ..." : "");
 }
 } // namespace
 
@@ -388,7 +388,7 @@ std::vector<double> carryMainGrid (std::vector<double> beats, const Attacks& att
             continue;
         const auto fresh = mainGridAcross (beats, first, last, period, *phase);
 
-        notes.push_back (format ("%.0f-%.0fs: %d beats at %.0f BPM, but the music repeats in bars and beats of %.2f BPM "
+        notes.push_back (printfText ("%.0f-%.0fs: %d beats at %.0f BPM, but the music repeats in bars and beats of %.2f BPM "
                                  "(%.2f against %.2f): carried that grid through (%d beats)",
                                  beats[(size_t) first], beats[(size_t) last], run->coreLast - run->coreFirst + 1,
                                  60.0 / runPeriod, 60.0 / period, repeats->mainScore, repeats->runScore,

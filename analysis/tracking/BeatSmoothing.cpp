@@ -1,7 +1,7 @@
 #include "analysis/tracking/BeatSmoothing.h"
 
 #include "analysis/tracking/Attacks.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -14,7 +14,6 @@ namespace tc
 {
 namespace
 {
-using detail::format;
 using detail::median;
 
 // A straight fit is refit on the beats within 30 ms of it when 8 of them are.
@@ -162,7 +161,7 @@ std::vector<double> smoothBeats (const std::vector<double>& beats, const detail:
         return beats;
 
     if (notes != nullptr)
-        notes->push_back (format ("a smoothly moving tempo through the hits (the clock drifts; they sit within %.1f ms of it)",
+        notes->push_back (printfText ("a smoothly moving tempo through the hits (the clock drifts; they sit within %.1f ms of it)",
                                   m * 1000.0));
 
     auto result = beats;
@@ -228,8 +227,8 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
                     break;
                 result.push_back (t);
             }
-            const auto where = format ("%.0f-%.0f s", beats[(size_t) lastEnd], beats[(size_t) n - 1]);
-            say (format ("a %s outro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo before it",
+            const auto where = printfText ("%.0f-%.0f s", beats[(size_t) lastEnd], beats[(size_t) n - 1]);
+            say (printfText ("a %s outro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo before it",
                          m < 0.0 ? "beatless" : "faint", where.c_str(), wandered * 100.0, 60.0 / slope));
         }
     }
@@ -253,8 +252,8 @@ std::vector<double> straightEdges (const std::vector<double>& beats, const std::
             result.erase (result.begin(), result.begin() + firstStart);
             result.insert (result.begin(), intro.begin(), intro.end());
 
-            const auto where = format ("%.0f-%.0f s", beats[0], beats[(size_t) firstStart]);
-            say (format ("a %s intro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo after it",
+            const auto where = printfText ("%.0f-%.0f s", beats[0], beats[(size_t) firstStart]);
+            say (printfText ("a %s intro (%s, wandered %.0f %%): straight at %.2f BPM, the tempo after it",
                          m < 0.0 ? "beatless" : "faint", where.c_str(), wandered * 100.0, 60.0 / slope));
         }
     }

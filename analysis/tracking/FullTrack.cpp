@@ -5,7 +5,7 @@
 #include "analysis/tracking/BarPlacement.h"
 #include "analysis/tracking/BeatFollowing.h"
 #include "analysis/tracking/BeatSmoothing.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/Meter.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/PhaseMending.h"
@@ -98,10 +98,10 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     {
         beats = path.line;
         if (path.oneLine && beats.size() >= 2 && beats[1] > beats[0])
-            notes.push_back (format ("machine-timed: one straight line through the attacks (%.3f BPM)",
+            notes.push_back (printfText ("machine-timed: one straight line through the attacks (%.3f BPM)",
                                      60.0 / (beats[1] - beats[0])));
         else
-            notes.push_back (format ("machine-timed: %d straight stretches through the attacks", grid.straightStretches));
+            notes.push_back (printfText ("machine-timed: %d straight stretches through the attacks", grid.straightStretches));
         grid.straightStretches += pastedHead (beats, attacks, &notes, &headCount);
     }
 
@@ -111,7 +111,7 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     // 7. Early end.
     const double tempo = beats.size() < minBeats ? 0.0 : beatsTempo (beats, headCount);
     if (beats.size() >= minBeats && tempo < slowestTempo)
-        notes.push_back (format ("beats %.1f s apart are no beat (%.1f BPM)", tempo > 0.0 ? 60.0 / tempo : 0.0, tempo));
+        notes.push_back (printfText ("beats %.1f s apart are no beat (%.1f BPM)", tempo > 0.0 ? 60.0 / tempo : 0.0, tempo));
     if (tempo < slowestTempo)
     {
         notes.push_back ("too few beats found");
@@ -125,7 +125,7 @@ Grid trackFull (const detail::Attacks& attacks, const Frames& frames)
     voteTheOne (grid, frames.downbeat);
     grid.headBeats = headCount;
     grid.tempo = tempo;
-    notes.push_back (format ("bar vote %.0f%% for the chosen 1", grid.oneShare * 100.0));
+    notes.push_back (printfText ("bar vote %.0f%% for the chosen 1", grid.oneShare * 100.0));
 
     // 9. Bar placement on a machine's clock; the tempo stays as fitted.
     if (grid.machineTimed)

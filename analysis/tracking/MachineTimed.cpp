@@ -1,7 +1,7 @@
 #include "analysis/tracking/MachineTimed.h"
 
 #include "analysis/tracking/Attacks.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
@@ -189,7 +189,7 @@ int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, 
             kept = keepWithin (points, line, lineTolerances[round - 1]);
         if (kept.x.size() < minLinePoints)
         {
-            text = format ("%d attacks on one line", (int) kept.x.size());
+            text = printfText ("%d attacks on one line", (int) kept.x.size());
             measured = false;
             break;
         }
@@ -210,7 +210,7 @@ int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, 
 
         if (spread > maxLineSpread || line.slope <= 0.0)
         {
-            text = format ("one line: spread %.1f ms", spread * 1000.0);
+            text = printfText ("one line: spread %.1f ms", spread * 1000.0);
         }
         else
         {
@@ -231,7 +231,7 @@ int machineTimed (std::vector<double>& beats, const std::vector<bool>& snapped, 
                 return 1;
             }
 
-            text = format ("one line: spread %.1f ms, %.0f%% within 25 ms, %d off in a row; on the music %d of %d, "
+            text = printfText ("one line: spread %.1f ms, %.0f%% within 25 ms, %d off in a row; on the music %d of %d, "
                            "%d missed in a row",
                            spread * 1000.0, 100.0 * within / std::max (pointCount, 1), offInARow, hits.on, hits.of,
                            hits.missedInARow);
@@ -260,7 +260,7 @@ int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped
 
     if (clean.x.size() < minCleanAttacks)
     {
-        text += format ("; pieces: %d clean attacks", (int) clean.x.size());
+        text += printfText ("; pieces: %d clean attacks", (int) clean.x.size());
         return 0;
     }
 
@@ -312,7 +312,7 @@ int straightPieces (std::vector<double>& beats, const std::vector<bool>& snapped
     }
 
     const double safeMedian = med != 0.0 ? med : 1.0;
-    text += format ("; %d pieces: spread up to %.1f ms, beats %.2f-%.2f long, tempo up to %.1f%% off, on the music "
+    text += printfText ("; %d pieces: spread up to %.1f ms, beats %.2f-%.2f long, tempo up to %.1f%% off, on the music "
                     "%d of %d, %d missed in a row",
                     pieceCount, maxSpread * 1000.0, shortest / safeMedian, longest / safeMedian, tempoOff * 100.0,
                     hits.on, hits.of, hits.missedInARow);

@@ -1,6 +1,6 @@
 #include "analysis/tracking/Meter.h"
 
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
@@ -67,7 +67,7 @@ int meterOf (const std::vector<double>& beats, const std::vector<float>& downbea
     if (threes > fours + threeLead && correlationAt (x, 3, energy) > minThreeRepeat)
     {
         if (notes != nullptr)
-            notes->push_back (detail::format (
+            notes->push_back (printfText (
                 "bars of 3 (3/4): the model's 1s repeat every 3 beats (%+.2f against %+.2f for 4)", threes, fours));
         return 3;
     }
@@ -112,7 +112,7 @@ void noteChecks (Grid& grid)
         spans.emplace_back (check.from, check.to);
     const std::string list = spanList (spans, listed);
 
-    grid.notes.push_back (format ("%d stretch(es) to check by ear: %s%s", (int) grid.checks.size(), list.c_str(),
+    grid.notes.push_back (printfText ("%d stretch(es) to check by ear: %s%s", (int) grid.checks.size(), list.c_str(),
                                   grid.checks.size() > listed ? " ..." : ""));
 }
 

@@ -1,6 +1,6 @@
 #include "analysis/tracking/PeakFollower.h"
 
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/Meter.h"
 #include "analysis/tracking/PeakFollowerDetail.h"
@@ -325,7 +325,7 @@ Grid followPeaks (const Frames& frames)
     grid.steady = count >= minSteadyBeats && sure >= minSure && onShare >= minOnShare && steadyShare >= minSteadyShare;
 
     const auto [low, high] = tempoRange (beats);
-    grid.notes.push_back (format ("no drums: followed beat by beat (%.0f-%.0f BPM over 16 beats; %.0f %% of the beats "
+    grid.notes.push_back (printfText ("no drums: followed beat by beat (%.0f-%.0f BPM over 16 beats; %.0f %% of the beats "
                                   "on the model's peaks, %.0f %% of 16-beat stretches steady, its peaks %.0f %% sure)",
                                   low, high, onShare * 100.0, steadyShare * 100.0, sure * 100.0));
 
@@ -333,7 +333,7 @@ Grid followPeaks (const Frames& frames)
     voteTheOne (grid, frames.downbeat);
 
     grid.tempo = beatsTempo (beats, 0);
-    grid.notes.push_back (format ("bar vote %.0f%% for the chosen 1", grid.oneShare * 100.0));
+    grid.notes.push_back (printfText ("bar vote %.0f%% for the chosen 1", grid.oneShare * 100.0));
 
     std::vector<double> strong;
     if (! logits.empty())

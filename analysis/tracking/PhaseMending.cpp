@@ -1,6 +1,6 @@
 #include "analysis/tracking/PhaseMending.h"
 
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -434,10 +434,10 @@ private:
         const char* text = "%.0f-%.0fs: the beats ran between the model's beats; %d beats where the steady grid %s it "
                            "says %d: recounted";
         if (input.backward)
-            notes->push_back (format (text, -beats[(size_t) back], -beats[(size_t) anchor], back - anchor, "after",
+            notes->push_back (printfText (text, -beats[(size_t) back], -beats[(size_t) anchor], back - anchor, "after",
                                       recounted));
         else
-            notes->push_back (format (text, beats[(size_t) anchor], beats[(size_t) back], back - anchor, "before",
+            notes->push_back (printfText (text, beats[(size_t) anchor], beats[(size_t) back], back - anchor, "before",
                                       recounted));
     }
 

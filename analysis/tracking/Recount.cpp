@@ -1,7 +1,7 @@
 #include "analysis/tracking/Recount.h"
 
 #include "analysis/tracking/AttackAlignment.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingMaths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
@@ -151,7 +151,7 @@ public:
             spreadAnchor = a;
 
             spans.emplace_back (beats[(size_t) a], beats[(size_t) b]);
-            notes.push_back (format ("%.0f-%.0fs: %d beats where both sides' grids and the model's 1s say %d: spread evenly",
+            notes.push_back (printfText ("%.0f-%.0fs: %d beats where both sides' grids and the model's 1s say %d: spread evenly",
                                      beats[(size_t) a], beats[(size_t) b], b - a, newCount));
         }
         return result;

@@ -2,7 +2,7 @@
 
 #include "analysis/tracking/Attacks.h"
 #include "analysis/tracking/FirstWord.h"
-#include "analysis/tracking/Format.h"
+#include "text/LocaleFreeNumbers.h"
 #include "analysis/tracking/ModelStrengths.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "analysis/tracking/VocalDetail.h"
@@ -247,7 +247,6 @@ namespace tc
 namespace
 {
 using detail::fold;
-using detail::format;
 
 // A try near a candidate tempo: 1.5 % either side in 21 tempi, 32 phases.
 constexpr GridSearch tryAround { 0.0, 0.015, 21, 32 };
@@ -337,7 +336,7 @@ OwnTempo ownTempo (const Curves& curves, const std::vector<double>& downbeat, do
         if (i > 0 && ! (readings[i].contrast > 0.0))
             continue;
         const double repeat = barRepeat (downbeat, fold (readings[i].bpm));
-        repeats += format ("%s%.1f %.2f", repeats.empty() ? "" : ", ", fold (readings[i].bpm), repeat);
+        repeats += printfText ("%s%.1f %.2f", repeats.empty() ? "" : ", ", fold (readings[i].bpm), repeat);
         if (repeat > own.barRepeat + repeatTie)
         {
             own.barRepeat = repeat;
@@ -351,8 +350,8 @@ OwnTempo ownTempo (const Curves& curves, const std::vector<double>& downbeat, do
     own.bpm = fold (readings[0].bpm);
     std::string others;
     for (size_t i = 1; i < std::min<size_t> (3, readings.size()); ++i)
-        others += format ("%s%.1f (%+.2f)", others.empty() ? "" : ", ", fold (readings[i].bpm), readings[i].contrast);
-    notes.push_back (format ("tempo %.1f (beat contrast %+.2f; other readings %s)", own.bpm, readings[0].contrast,
+        others += printfText ("%s%.1f (%+.2f)", others.empty() ? "" : ", ", fold (readings[i].bpm), readings[i].contrast);
+    notes.push_back (printfText ("tempo %.1f (beat contrast %+.2f; other readings %s)", own.bpm, readings[0].contrast,
                              others.c_str()));
     return own;
 }
@@ -369,13 +368,13 @@ GridSearch tempoToFit (const OwnTempo& own, double fileTempo, const std::vector<
     const double fileRepeat = barRepeat (downbeat, fold (fileTempo));
     if (own.bpm <= 0.0 || std::abs (fold (own.bpm) / fold (fileTempo) - 1.0) < sameTempo || fileRepeat >= own.barRepeat)
     {
-        notes.push_back (format ("tempo from the file name: %g (fine-tuned within 3 %%)", fileTempo));
+        notes.push_back (printfText ("tempo from the file name: %g (fine-tuned within 3 %%)", fileTempo));
         search.bpm = fileTempo;
         search.tolerance = fileTolerance;
     }
     else
     {
-        notes.push_back (format ("the file name says %g, but the vocal repeats its bar at %.1f (%.2f vs %.2f)",
+        notes.push_back (printfText ("the file name says %g, but the vocal repeats its bar at %.1f (%.2f vs %.2f)",
                                  fileTempo, own.bpm, own.barRepeat, fileRepeat));
     }
     return search;
@@ -391,7 +390,7 @@ void judge (Grid& grid, const Curves& curves, double period)
     const auto verdict = detail::judgeGrid (contrast, share);
     grid.steady = verdict.steady;
     grid.loose = verdict.loose;
-    grid.notes.push_back (format ("constant grid %.2f BPM; pulse contrast %+.2f, %.0f%% of 32-beat stretches stay on it%s",
+    grid.notes.push_back (printfText ("constant grid %.2f BPM; pulse contrast %+.2f, %.0f%% of 32-beat stretches stay on it%s",
                                   grid.tempo, contrast, share * 100.0,
                                   ! grid.steady ? " -> no steady beat (speech or free time)"
                                   : grid.loose  ? " -> loose timing: parts will drift"
@@ -415,7 +414,7 @@ void placeTheOne (Grid& grid, const Frames& frames, const std::vector<float>& at
     grid.otherOne = threeSums.size() >= 2
                         ? (int) (std::max_element (threeSums.begin(), threeSums.end()) - threeSums.begin())
                         : 0;
-    grid.notes.push_back (format ("the 1: vote %.0f%%, %.1fx the next bar position", grid.oneShare * 100.0, grid.oneRatio));
+    grid.notes.push_back (printfText ("the 1: vote %.0f%%, %.1fx the next bar position", grid.oneShare * 100.0, grid.oneRatio));
 }
 } // namespace
 

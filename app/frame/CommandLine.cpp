@@ -1,6 +1,6 @@
 #include "app/frame/CommandLine.h"
 
-#include "app/services/RegularFile.h"
+#include "services/RegularFile.h"
 
 namespace tc
 {

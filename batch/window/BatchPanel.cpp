@@ -2,10 +2,10 @@
 // buttons and the panel's end.
 #include "batch/window/BatchPanel.h"
 
-#include "app/services/Settings.h"
-#include "app/space/Colours.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 #include "batch/PanelLayout.h"
 #include "batch/PanelRules.h"
 #include "batch/PanelText.h"
@@ -74,10 +74,10 @@ juce::StringArray markerTexts()
 } // namespace
 
 BatchPanel::BatchPanel (bool autoZovoToUse)
-    : autoZovo (autoZovoToUse), core (autoZovoToUse), lock (core.lock), items (core.items)
+    : autoZovo (autoZovoToUse), trackList (autoZovoToUse), lock (trackList.lock), items (trackList.items)
 {
-    core.onChange = [this] { showCore(); };
-    core.clipStartOnTheOne = [this] { return clipStartOnTheOne ? clipStartOnTheOne() : false; };
+    trackList.onChange = [this] { showCore(); };
+    trackList.clipStartOnTheOne = [this] { return clipStartOnTheOne ? clipStartOnTheOne() : false; };
 
     list.setModel (this);
     list.setRowHeight (batch::rowHeight);
@@ -90,7 +90,7 @@ BatchPanel::BatchPanel (bool autoZovoToUse)
     setUpTempoBox (*this, setTempoBox);
     setUpTempoBox (*this, allAtTempoBox);
 
-    const auto& c = core.controls;
+    const auto& c = trackList.controls;
     gapBox.addItemList (gapTexts(), 1);
     gapBox.setSelectedId (batch::gapIdForBars (c.gapBars), juce::dontSendNotification);
     addAndMakeVisible (gapBox);
@@ -119,18 +119,18 @@ BatchPanel::BatchPanel (bool autoZovoToUse)
     addChildComponent (stopGoButton);
     setCaptions();
 
-    setTempoBox.onTextChange = [this] { core.typeSetTempo (setTempoBox.getText()); };
-    allAtTempoBox.onTextChange = [this] { core.typeAllAtTempo (allAtTempoBox.getText()); };
-    gapBox.onChange = [this] { core.chooseGap (batch::gapBarsForId (gapBox.getSelectedId())); };
+    setTempoBox.onTextChange = [this] { trackList.typeSetTempo (setTempoBox.getText()); };
+    allAtTempoBox.onTextChange = [this] { trackList.typeAllAtTempo (allAtTempoBox.getText()); };
+    gapBox.onChange = [this] { trackList.chooseGap (batch::gapBarsForId (gapBox.getSelectedId())); };
     markersBox.onChange = [this] {
         const auto spacing = (MarkerSpacing) batch::spacingForId (markersBox.getSelectedId());
-        core.controls.markerSpacing = spacing;
+        trackList.controls.markerSpacing = spacing;
         if (onMarkerSpacing)
             onMarkerSpacing (spacing);
     };
     for (auto* b : { &wavButton, &aiffButton })
         b->onClick = [this] {
-            core.controls.aiff = aiffButton.getToggleState();
+            trackList.controls.aiff = aiffButton.getToggleState();
             updateControls();
             repaint();
         };
@@ -139,10 +139,10 @@ BatchPanel::BatchPanel (bool autoZovoToUse)
     for (auto* b : { &setThreeFour, &exportThreeFour })
         b->onClick = [this] { chooseWaltzes (true); };
     for (auto* b : { &ownTempoButton, &allAtButton })
-        b->onClick = [this] { core.chooseAllAt (allAtButton.getToggleState()); };
+        b->onClick = [this] { trackList.chooseAllAt (allAtButton.getToggleState()); };
     saveSetButton.onClick = [this] { saveLiveSet(); };
     exportAllButton.onClick = [this] { exportAll(); };
-    stopGoButton.onClick = [this] { core.stopOrGoOn(); };
+    stopGoButton.onClick = [this] { trackList.stopOrGoOn(); };
 
     setSize (batch::panelWidth, batch::panelHeight (listRows, waltzRowsShown));
     updateControls();
@@ -153,7 +153,7 @@ BatchPanel::BatchPanel (bool autoZovoToUse)
 BatchPanel::~BatchPanel()
 {
     stopTimer();
-    core.stop (closingWaitMs);
+    trackList.stop (closingWaitMs);
     list.setModel (nullptr);
 }
 
@@ -176,7 +176,7 @@ void BatchPanel::applyLanguage()
 
 void BatchPanel::showMarkerSpacing (MarkerSpacing spacing)
 {
-    core.controls.markerSpacing = spacing;
+    trackList.controls.markerSpacing = spacing;
     markersBox.setSelectedId (batch::idForSpacing (spacing), juce::dontSendNotification);
 }
 
@@ -186,12 +186,12 @@ void BatchPanel::chooseWaltzes (bool inThree)
         b->setToggleState (! inThree, juce::dontSendNotification);
     for (auto* b : { &setThreeFour, &exportThreeFour })
         b->setToggleState (inThree, juce::dontSendNotification);
-    core.chooseWaltzes (inThree);
+    trackList.chooseWaltzes (inThree);
 }
 
 void BatchPanel::takeControls()
 {
-    auto& c = core.controls;
+    auto& c = trackList.controls;
     c.gapBars = batch::gapBarsForId (gapBox.getSelectedId());
     c.markerSpacing = batch::spacingForId (markersBox.getSelectedId());
     c.aiff = aiffButton.getToggleState();
@@ -202,7 +202,7 @@ void BatchPanel::takeControls()
 void BatchPanel::showCore()
 {
     // A job end writes the median tempo into boxes the user hasn't typed into.
-    const auto& c = core.controls;
+    const auto& c = trackList.controls;
     if (setTempoBox.getText() != c.setTempoText)
         setTempoBox.setText (c.setTempoText, false);
     if (allAtTempoBox.getText() != c.allAtTempoText)
@@ -228,7 +228,7 @@ int BatchPanel::trackCount() const
 void BatchPanel::updateControls()
 {
     takeControls();
-    const auto s = core.controlState();
+    const auto s = trackList.controlState();
     const bool waltz = s.setWaltzesVisible;
 
     setFourFour.setVisible (s.setWaltzesVisible);
@@ -275,7 +275,7 @@ void BatchPanel::fitHeight()
 
 void BatchPanel::addFiles (const std::vector<juce::File>& files, int leftOut)
 {
-    core.addFiles (files, leftOut); // the core's change shows the list, the status and the controls
+    trackList.addFiles (files, leftOut); // the track list's change shows the list, the status and the controls
 }
 
 void BatchPanel::keepOnScreen()
@@ -301,7 +301,7 @@ int BatchPanel::getNumRows()
 
 void BatchPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
-    const auto file = core.fileToOpen (row);
+    const auto file = trackList.fileToOpen (row);
     if (file != juce::File() && onOpenTrack)
         onOpenTrack (file);
 }
@@ -313,12 +313,12 @@ bool BatchPanel::isInterestedInFileDrag (const juce::StringArray& paths)
 
 void BatchPanel::filesDropped (const juce::StringArray& paths, int, int)
 {
-    core.setStatus (tr ("Looking for audio files..."), space::amber);
+    trackList.setStatus (tr ("Looking for audio files..."), space::amber);
     gathering.start (paths, [this] (std::vector<juce::File> files, int leftOut) {
         if (files.empty())
         {
             const auto s = batch::noAudioStatus();
-            core.setStatus (s.text, s.colour);
+            trackList.setStatus (s.text, s.colour);
         }
         else
             addFiles (files, leftOut);
@@ -327,7 +327,7 @@ void BatchPanel::filesDropped (const juce::StringArray& paths, int, int)
 
 void BatchPanel::followEdit (const juce::File& file, const Grid& grid)
 {
-    core.followEdit (file, grid);
+    trackList.followEdit (file, grid);
     list.repaint();
     updateControls();
 }
@@ -335,7 +335,7 @@ void BatchPanel::followEdit (const juce::File& file, const Grid& grid)
 void BatchPanel::saveLiveSet()
 {
     takeControls();
-    auto start = core.prepareLiveSet();
+    auto start = trackList.prepareLiveSet();
     if (! start.has_value())
         return;
 
@@ -345,14 +345,14 @@ void BatchPanel::saveLiveSet()
                               if (safe == nullptr)
                                   return;
                               safe->takeControls();
-                              safe->core.saveLiveSetAs (fc.getResult(), snapshot);
+                              safe->trackList.saveLiveSetAs (fc.getResult(), snapshot);
                           });
 }
 
 void BatchPanel::exportAll()
 {
     takeControls();
-    core.exportAll (exportFolder());
+    trackList.exportAll (exportFolder());
 }
 
 } // namespace tc

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/AudioFiles.h"
-#include "batch/Core.h"
+#include "batch/TrackList.h"
 #include "writers/ClipSpec.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,13 +14,13 @@ namespace tc
 {
 
 /** The batch window's content: the track list, the ONE LIVE SET and AUDIO FILES cards with
-    SAVE LIVE SET and EXPORT ALL, STOP / GO ON and a status line. It owns a batch::Core,
+    SAVE LIVE SET and EXPORT ALL, STOP / GO ON and a status line. It owns a batch::TrackList,
     which holds the list, its lock and the one job at a time; the panel shows it, hands it
     the controls' values and draws. The main window creates it, sets its callbacks, and
     reaches `lock` and `items` to exchange grid edits.
 
-    Threads: the message thread, except that the core's job thread changes `items` under
-    `lock` and writes the core's progress atomics. */
+    Threads: the message thread, except that the track list's job thread changes `items` under
+    `lock` and writes the track list's progress atomics. */
 class BatchPanel : public juce::Component,
                    public juce::FileDragAndDropTarget,
                    public juce::ListBoxModel,
@@ -83,9 +83,9 @@ public:
     int trackCount() const;
 
     /** Whether a batch job (warping, Live Set, export) runs. */
-    bool jobRunning() const noexcept { return core.jobRunning(); }
+    bool jobRunning() const noexcept { return trackList.jobRunning(); }
 
-    const batch::Status& getStatus() const noexcept { return core.status; }
+    const StatusLine& getStatus() const noexcept { return trackList.status; }
 
     // Set by the main window.
     std::function<void (const juce::File&)> onOpenTrack;
@@ -95,9 +95,9 @@ public:
     const bool autoZovo;
 
     /** The list, its lock, the job and the options' values. */
-    batch::Core core;
+    batch::TrackList trackList;
 
-    juce::CriticalSection& lock;      // guards items and the core's secondsPerTrack
+    juce::CriticalSection& lock;      // guards items and the track list's secondsPerTrack
     std::vector<Item>& items;         // only appended: a row number stays an item's index
 
     int listedCount = 0;              // the item count the list box was last refreshed for
@@ -117,9 +117,9 @@ public:
     std::unique_ptr<juce::FileChooser> chooser; // the Live Set save chooser while it is open
 
 private:
-    /** The controls' values into the core, which the jobs and rules read. */
+    /** The controls' values into the track list, which the jobs and rules read. */
     void takeControls();
-    /** The core changed (status, list, tempo texts, job): show it. */
+    /** The track list changed (status, list, tempo texts, job): show it. */
     void showCore();
     void chooseWaltzes (bool inThree);
     void setCaptions();

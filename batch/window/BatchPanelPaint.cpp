@@ -2,9 +2,9 @@
 // option cards with their notes, the status line, the list rows, and the 10 Hz refresh.
 #include "batch/window/BatchPanel.h"
 
-#include "app/space/Colours.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 #include "batch/PanelLayout.h"
 #include "batch/PanelRules.h"
 #include "batch/PanelText.h"
@@ -86,12 +86,12 @@ void BatchPanel::paint (juce::Graphics& g)
     {
         const juce::ScopedLock sl (lock);
         counts = batch::countItems (items);
-        progress.secondsPerTrack = core.secondsPerTrack;
+        progress.secondsPerTrack = trackList.secondsPerTrack;
     }
-    progress.job = core.currentJob();
-    progress.index = core.progressIndex.load();
-    progress.count = core.progressCount.load();
-    progress.fraction = core.progressFraction.load();
+    progress.job = trackList.currentJob();
+    progress.index = trackList.progressIndex.load();
+    progress.count = trackList.progressCount.load();
+    progress.fraction = trackList.progressFraction.load();
 
     const auto a = batch::paintAreas (listRows, waltzRowsShown);
     text (g, batch::headerText (counts.total), a.header, 13.0f, space::amber, juce::Justification::centredLeft, false);
@@ -157,7 +157,7 @@ void BatchPanel::paint (juce::Graphics& g)
     if (! batch::tempoValid (batch::tempoBoxValue (setTempoBox.getText())))
         fitted (g, tr ("Choose 40 to 250 BPM."), a.setTempoWarning, 11.5f, space::colours::alert, 2, 1.0f);
 
-    const auto& status = core.status;
+    const auto& status = trackList.status;
     fitted (g, status.text, batch::statusArea (listRows, waltzRowsShown, stopGoButton.isVisible()), 13.0f, status.colour,
             2, 0.8f);
 }
@@ -205,7 +205,7 @@ void BatchPanel::timerCallback()
         listedCount = count;
         list.updateContent();
     }
-    if (core.jobRunning())
+    if (trackList.jobRunning())
     {
         list.repaint();
         repaint (0, 0, getWidth(), 80);

@@ -1,6 +1,6 @@
 #include "batch/window/BatchWindow.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "batch/PanelText.h"
 #include "batch/window/BatchPanel.h"
 

@@ -1,5 +1,5 @@
 #include "batch/AudioFiles.h"
-#include "batch/Core.h"
+#include "batch/TrackList.h"
 
 #include "BatchFixtures.h"
 #include "analysis/audio/AudioFormats.h"
@@ -15,6 +15,7 @@
 #include <map>
 
 using namespace tc::batch;
+using tc::StatusLine;
 
 namespace
 {
@@ -122,13 +123,13 @@ TEST (BatchEndToEnd, FiftyMixedFilesBecomeASetAndExports)
     EXPECT_EQ (files.back().getRelativePathFrom (drop), "Waltzes/Waltz 4.wav");
 
     // Warping, on the job thread, with the main window's marker spacing "every bar".
-    Core core (true);
+    TrackList trackList (true);
     std::vector<juce::File> shown;
-    core.reveal = [&shown] (const juce::File& file) { shown.push_back (file); };
-    core.controls.markerSpacing = 1;
-    core.addFiles (files, leftOut);
-    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core.jobRunning(); }, 600000));
-    const auto tracks = core.warpedTracks();
+    trackList.reveal = [&shown] (const juce::File& file) { shown.push_back (file); };
+    trackList.controls.markerSpacing = 1;
+    trackList.addFiles (files, leftOut);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! trackList.jobRunning(); }, 600000));
+    const auto tracks = trackList.warpedTracks();
     ASSERT_EQ (tracks.size(), 50u);
 
     std::map<juce::String, const tc::Analysis*> byName;
@@ -142,18 +143,18 @@ TEST (BatchEndToEnd, FiftyMixedFilesBecomeASetAndExports)
     for (int i = 0; i < 4; ++i)
         waltzes += byName["Waltz " + juce::String (i + 1) + ".wav"]->grid.beatsPerBar == 3 ? 1 : 0;
     EXPECT_GE (waltzes, 3);
-    EXPECT_EQ (core.counts().notRead, 2);
+    EXPECT_EQ (trackList.counts().notRead, 2);
 
     // One Live Set, waltzes in 3/4, at the tempo the warping suggested.
-    core.chooseWaltzes (true);
-    const auto start = core.prepareLiveSet();
-    ASSERT_TRUE (start.has_value()) << core.status.text;
+    trackList.chooseWaltzes (true);
+    const auto start = trackList.prepareLiveSet();
+    ASSERT_TRUE (start.has_value()) << trackList.status.text;
     const auto set = f.file ("out/Batch Set.als");
     set.getParentDirectory().createDirectory();
-    const auto options = core.setOptions();
-    core.saveLiveSetAs (set, start->snapshot);
-    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core.jobRunning(); }, 600000));
-    EXPECT_EQ (core.status, (Status { "Saved Batch Set.als with 48 tracks: open it in Live. 2 left out: see the report next to it.",
+    const auto options = trackList.setOptions();
+    trackList.saveLiveSetAs (set, start->snapshot);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! trackList.jobRunning(); }, 600000));
+    EXPECT_EQ (trackList.status, (StatusLine { "Saved Batch Set.als with 48 tracks: open it in Live. 2 left out: see the report next to it.",
                                       tc::space::colours::gold }));
 
     auto root = setXml (set);
@@ -211,12 +212,12 @@ TEST (BatchEndToEnd, FiftyMixedFilesBecomeASetAndExports)
     }
 
     // Then every track exported at 120 BPM as WAV: those within 20 % of 120, but speech.
-    core.chooseAllAt (true);
-    core.typeAllAtTempo ("120");
+    trackList.chooseAllAt (true);
+    trackList.typeAllAtTempo ("120");
     const auto exports = f.file ("exports");
     exports.createDirectory();
-    core.exportAll (exports);
-    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! core.jobRunning(); }, 600000));
+    trackList.exportAll (exports);
+    ASSERT_TRUE (tc::test::pumpUntil ([&] { return ! trackList.jobRunning(); }, 600000));
     ASSERT_EQ (shown.size(), 2u);
     EXPECT_EQ (shown[0], set);
     const auto batchFolder = shown[1];

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/Analysis.h"
-#include "app/text/Translations.h"
-#include "batch/Status.h"
+#include "text/Translations.h"
+#include "ui/common/StatusLine.h"
 #include "support/AudioFiles.h"
 #include "support/Synthetic.h"
 
@@ -10,14 +10,14 @@
 #include <ostream>
 #include <vector>
 
-namespace tc::batch
+namespace tc
 {
 // Readable failures for statuses.
-inline void PrintTo (const Status& s, std::ostream* os)
+inline void PrintTo (const StatusLine& s, std::ostream* os)
 {
     *os << "{\"" << s.text.toStdString() << "\", " << s.colour.toDisplayString (true).toStdString() << "}";
 }
-} // namespace tc::batch
+} // namespace tc
 
 namespace tc::test
 {

@@ -1,4 +1,4 @@
-#include "batch/Core.h"
+#include "batch/TrackList.h"
 
 #include "BatchFixtures.h"
 #include "support/TestEnvironment.h"
@@ -98,12 +98,12 @@ TEST (Edits, AFreshAnalysisTakesTheBatchEntrysEdits)
 TEST (Edits, OnlyWarpedEntriesOfTheSamePathExchange)
 {
     tc::test::temporaryHome();
-    Core core (false);
+    TrackList trackList (false);
     const juce::File song ("/music/Song.wav");
     const auto fresh = analysed (8);
     const auto held = edited (fresh);
     {
-        const juce::ScopedLock sl (core.lock);
+        const juce::ScopedLock sl (trackList.lock);
         const struct
         {
             const char* path;
@@ -119,26 +119,26 @@ TEST (Edits, OnlyWarpedEntriesOfTheSamePathExchange)
             item.state = e.state;
             item.analysis.file = item.file;
             item.analysis.grid = e.state == Item::warped ? held : fresh;
-            core.items.push_back (item);
+            trackList.items.push_back (item);
         }
     }
 
     auto grid = fresh;
-    EXPECT_TRUE (core.takeEditsInto (song, grid));
+    EXPECT_TRUE (trackList.takeEditsInto (song, grid));
     EXPECT_EQ (grid.beats, held.beats);
     auto none = fresh;
-    EXPECT_FALSE (core.takeEditsInto (juce::File ("/music/SONG.wav"), none));
+    EXPECT_FALSE (trackList.takeEditsInto (juce::File ("/music/SONG.wav"), none));
     EXPECT_EQ (none.beats, fresh.beats);
-    EXPECT_FALSE (core.takeEditsInto (juce::File ("/music/Waiting.wav"), none));
+    EXPECT_FALSE (trackList.takeEditsInto (juce::File ("/music/Waiting.wav"), none));
 
     auto next = held;
     next.beatsPerBar = 4;
     next.one = 3;
-    EXPECT_TRUE (core.followEdit (song, next));
-    EXPECT_FALSE (core.followEdit (juce::File ("/music/Waiting.wav"), next));
-    EXPECT_FALSE (core.followEdit (juce::File ("/music/Unread.wav"), next));
-    const juce::ScopedLock sl (core.lock);
-    for (const auto& item : core.items)
+    EXPECT_TRUE (trackList.followEdit (song, next));
+    EXPECT_FALSE (trackList.followEdit (juce::File ("/music/Waiting.wav"), next));
+    EXPECT_FALSE (trackList.followEdit (juce::File ("/music/Unread.wav"), next));
+    const juce::ScopedLock sl (trackList.lock);
+    for (const auto& item : trackList.items)
     {
         const bool follows = item.file.getFullPathName() == "/music/Song.wav";
         EXPECT_EQ (item.analysis.grid.one, follows ? 3 : item.state == Item::warped ? 1 : 0) << item.file.getFullPathName();

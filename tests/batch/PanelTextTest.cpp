@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace tc::batch;
+using tc::StatusLine;
 namespace colours = tc::space::colours;
 
 namespace
@@ -182,7 +183,7 @@ TEST (PanelText, AddingStatuses)
         { 0, 1, 1, "1 track added.", colours::dim },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (addStatus (c.leftOut, c.added, c.count), (Status { c.text, c.colour })) << c.text;
+        EXPECT_EQ (addStatus (c.leftOut, c.added, c.count), (StatusLine { c.text, c.colour })) << c.text;
 }
 
 TEST (PanelText, JobEndStatuses)
@@ -193,16 +194,16 @@ TEST (PanelText, JobEndStatuses)
     const auto lost = juce::Result::fail ("Can't write");
     const juce::String setReport = "/music/My Set report.csv";
 
-    EXPECT_EQ (liveSetEndStatus ("Stopped.", set, 0, 0, ok), (Status { "Stopped.", colours::alert }));
-    EXPECT_EQ (liveSetEndStatus ({}, set, 1, 0, ok), (Status { "Saved My Set.als with 1 track: open it in Live.", colours::green }));
+    EXPECT_EQ (liveSetEndStatus ("Stopped.", set, 0, 0, ok), (StatusLine { "Stopped.", colours::alert }));
+    EXPECT_EQ (liveSetEndStatus ({}, set, 1, 0, ok), (StatusLine { "Saved My Set.als with 1 track: open it in Live.", colours::green }));
     EXPECT_EQ (liveSetEndStatus ({}, set, 2, 1, ok),
-               (Status { "Saved My Set.als with 2 tracks: open it in Live. 1 left out: see the report next to it.", colours::gold }));
+               (StatusLine { "Saved My Set.als with 2 tracks: open it in Live. 1 left out: see the report next to it.", colours::gold }));
     EXPECT_EQ (liveSetEndStatus ({}, set, 2, 1, lost),
-               (Status { "Saved My Set.als with 2 tracks: open it in Live. 1 left out: the report could not be written ("
+               (StatusLine { "Saved My Set.als with 2 tracks: open it in Live. 1 left out: the report could not be written ("
                              + setReport + ").",
                          colours::gold }));
     EXPECT_EQ (liveSetEndStatus ({}, set, 2, 0, lost),
-               (Status { "Saved My Set.als with 2 tracks: open it in Live. The report could not be written (" + setReport + ").",
+               (StatusLine { "Saved My Set.als with 2 tracks: open it in Live. The report could not be written (" + setReport + ").",
                          colours::gold }));
 
     const juce::File folder ("/music/Tactora Batch 2025-05-01 14-03");
@@ -232,11 +233,11 @@ TEST (PanelText, JobEndStatuses)
     };
     for (const auto& c : cases)
         EXPECT_EQ (exportEndStatus (folder, c.written, c.notWritten, c.stopped, c.reportOk ? ok : lost),
-                   (Status { c.text, c.colour }))
+                   (StatusLine { c.text, c.colour }))
             << c.text;
 
     EXPECT_EQ (warpEndStatus (true).colour, colours::green);
-    EXPECT_EQ (warpEndStatus (false), (Status { "None of these tracks could be read: the list says why.", colours::alert }));
+    EXPECT_EQ (warpEndStatus (false), (StatusLine { "None of these tracks could be read: the list says why.", colours::alert }));
 }
 
 TEST (PanelText, CloseQuestionAndCardNotes)
@@ -247,9 +248,9 @@ TEST (PanelText, CloseQuestionAndCardNotes)
     EXPECT_EQ (closeQuestion (12, true), "Tactora is still working on it: closing stops that.\n\n"
                                          "The 12 tracks in it are forgotten (the files themselves stay where they are).");
 
-    EXPECT_EQ (allAtNote (true, false), (Status { "Choose 40 to 250 BPM.", colours::alert }));
-    EXPECT_EQ (allAtNote (true, true), (Status { "Over 20 % away: left out.", colours::dim }));
-    EXPECT_EQ (allAtNote (false, false), (Status { "Each at its own exact tempo.", colours::dim }));
+    EXPECT_EQ (allAtNote (true, false), (StatusLine { "Choose 40 to 250 BPM.", colours::alert }));
+    EXPECT_EQ (allAtNote (true, true), (StatusLine { "Over 20 % away: left out.", colours::dim }));
+    EXPECT_EQ (allAtNote (false, false), (StatusLine { "Each at its own exact tempo.", colours::dim }));
     EXPECT_EQ (meterNote (0, true), "Waltzes in 3/4, the rest in 4/4.");
     EXPECT_EQ (meterNote (1, false), "A waltz's WAV tells your DAW 4/4.");
 

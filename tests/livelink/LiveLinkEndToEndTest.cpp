@@ -1,17 +1,16 @@
 // The program against the real control-surface script: installed into a temporary
 // HOME, run by python3 over the fake of Live's API (tests/livelink/script/live_host.py
 // loads it as Live does and drives update_display), on a free port.
-#include "AnalysisJson.h"
 #include "analysis/Analysis.h"
 #include "support/TestEnvironment.h"
-#include "livelink/Outcome.h"
+#include "livelink/AnswerMessage.h"
 #include "livelink/ScriptInstall.h"
 #include "livelink/SendDecisions.h"
 #include "livelink/SendJob.h"
 #include "livelink/FakeLive.h"
+#include "livelink/LiveLinkFixture.h"
 #include "livelink/StandInPeer.h"
 #include "support/AudioFixtures.h"
-#include "support/Harness.h"
 #include "writers/MainClip.h"
 
 #include <gtest/gtest.h>
@@ -21,54 +20,10 @@
 namespace
 {
 using tc::test::FakeLive;
+using tc::test::LiveLink;
+using tc::test::oneAudioTrackIn44;
+using tc::test::tracks;
 using Step = tc::livelink::AfterHello::Step;
-
-const char* const oneAudioTrackIn44 =
-    R"({"tracks": [{"name": "Drums"}], "selected": 0, "view": "Arranger", "song_time": 0, "meters": [[0, 4, 4]]})";
-
-int tracks (const juce::var& set)
-{
-    return set["tracks"].size();
-}
-
-struct LiveLink : ::testing::Test
-{
-    juce::File home = tc::test::temporaryHome();
-    tc::test::TempFolder temp;
-
-    void SetUp() override
-    {
-        std::signal (SIGPIPE, SIG_IGN); // as the application does: a peer that closes early is an error, not death
-        clean();
-        ASSERT_TRUE (tc::livelink::installScript().wasOk());
-    }
-    void TearDown() override { clean(); }
-    void clean()
-    {
-        home.getChildFile ("Music").deleteRecursively();
-        home.getChildFile ("Library").deleteRecursively();
-    }
-
-    /** A 10 s song at 120 BPM, its 1 at 1.25 s, in `meter`, as a file of `extension`. */
-    tc::Analysis song (int meter = 4, const char* extension = ".wav") const
-    {
-        tc::Analysis a;
-        a.file = temp.folder.getChildFile (juce::String ("Song") + extension);
-        a.sampleRate = 44100.0;
-        a.lengthInSamples = 441000;
-        a.numChannels = 1;
-        a.needsWav = juce::String (extension) != ".wav";
-        for (int i = 0; i < 20; ++i)
-            a.grid.beats.push_back (0.25 + 0.5 * i);
-        a.grid.one = 2;
-        a.grid.tempo = 120.0;
-        a.grid.beatsPerBar = meter;
-        juce::AudioBuffer<float> silence (1, 441000);
-        silence.clear();
-        tc::test::writeAudio (a.file, silence, 44100.0);
-        return a;
-    }
-};
 
 TEST_F (LiveLink, HelloGivesTheCarriedVersionAndTheSignature)
 {
@@ -110,7 +65,7 @@ TEST_F (LiveLink, ASendMakesOneClipWithTheMarkersOfItsClip)
 
     // The 1 (clip beat 0) on bar 2: one bar of lead-in from the bar clicked at 0.
     EXPECT_DOUBLE_EQ ((double) placed[0]["start_time"] - (double) placed[0]["start_marker"], 4.0);
-    const auto o = tc::livelink::outcome (reply, 4, &a.grid);
+    const auto o = tc::livelink::answerMessage (reply, 4, &a.grid);
     EXPECT_EQ (o.text, "In Live: a new track with " + juce::String (markers.size()) + " warp markers (arrangement).");
     EXPECT_EQ (o.level, 0);
 }
@@ -167,7 +122,7 @@ TEST_F (LiveLink, TheMeterQuestionsAnswersSendTheRightRequestOrNone)
             options.setMeter = *setMeter;
             options.port = live.port;
             const auto reply = tc::livelink::sendTrack (a, options);
-            EXPECT_TRUE (tc::livelink::outcome (reply, next.songMeter, &a.grid).text.endsWith (answer.said));
+            EXPECT_TRUE (tc::livelink::answerMessage (reply, next.songMeter, &a.grid).text.endsWith (answer.said));
         }
         const auto set = live.set ([&answer] (const juce::var& s) { return tracks (s) == answer.tracksAfter; });
         EXPECT_EQ (tracks (set), answer.tracksAfter);
@@ -190,41 +145,11 @@ TEST_F (LiveLink, AWavCopyThatCantBeWrittenSendsNothing)
     const auto reply = tc::livelink::sendTrack (a, options);
     EXPECT_FALSE (reply.reached);
     EXPECT_TRUE (reply.error.startsWith ("Can't write ")) << reply.error;
-    const auto o = tc::livelink::outcome (reply, 4, &a.grid);
+    const auto o = tc::livelink::answerMessage (reply, 4, &a.grid);
     EXPECT_EQ (o.text, "Live: " + reply.error);
     EXPECT_EQ (o.level, 2);
     juce::Thread::sleep (200);
     EXPECT_EQ (tracks (live.set()), 1);
 }
 
-tc::test::HarnessRun harnessSend (const juce::StringArray& args)
-{
-    return tc::test::runHarness ("send", args, 150000);
-}
-
-TEST_F (LiveLink, TheHarnessSendsAndWordsTheAnswer)
-{
-    FakeLive live (temp.folder, oneAudioTrackIn44);
-    ASSERT_TRUE (live.hello().reached);
-    const auto json = temp.folder.getChildFile ("song.json");
-    json.replaceWithText (tc::harness::analysisToJson (song()));
-
-    const auto sent = harnessSend ({ json.getFullPathName(), "--port", juce::String (live.port), "--spacing", "bar" });
-    EXPECT_EQ (sent.code, 0) << sent.out;
-    EXPECT_TRUE (sent.out.startsWith ("In Live: a new track with ")) << sent.out;
-    EXPECT_EQ (tracks (live.set ([] (const juce::var& s) { return tracks (s) == 2; })), 2);
-
-    const auto nobody = harnessSend ({ json.getFullPathName(), "--port", juce::String (tc::test::freePort()) });
-    EXPECT_EQ (nobody.code, 1);
-    EXPECT_EQ (nobody.out.trim(), "Live: Live isn't listening");
-    EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--port", "0" }).code, 1);
-
-    FakeLive playing (temp.folder, R"({"tracks": [{"name": "Drums"}], "playing": true})");
-    ASSERT_TRUE (playing.hello().reached);
-    const auto refused = harnessSend ({ json.getFullPathName(), "--port", juce::String (playing.port) });
-    EXPECT_EQ (refused.code, 1);
-    EXPECT_EQ (refused.out.trim(),
-               "Nothing sent: Live is playing. Stop Live, click the bar on your track, then SEND again.");
-    EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--spacing", "often" }).code, 1);
-}
 } // namespace

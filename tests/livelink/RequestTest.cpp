@@ -1,6 +1,6 @@
 #include "livelink/Request.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "livelink/StandInPeer.h"
 
 #include <gtest/gtest.h>

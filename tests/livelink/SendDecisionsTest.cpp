@@ -121,7 +121,7 @@ TEST (SendStatus, TheLampAfterAProbe)
 
 TEST (SendStatus, FittingTextAndColour)
 {
-    const tc::livelink::Outcome o { "a long full text", 1, { "medium text", "short" } };
+    const tc::livelink::AnswerMessage o { "a long full text", 1, { "medium text", "short" } };
     auto fitsWithin = [] (int n) { return [n] (const juce::String& s) { return s.length() <= n; }; };
     EXPECT_EQ (tc::livelink::fittingText (o, fitsWithin (100)), "a long full text");
     EXPECT_EQ (tc::livelink::fittingText (o, fitsWithin (11)), "medium text");

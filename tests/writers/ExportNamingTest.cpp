@@ -1,6 +1,6 @@
 #include "writers/ExportNaming.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // went without asking whether to stop. --single pins the process to one core before the
 // model loads, so its runtime works single-threaded. --vocal leaves out the kick and the
 // bass, so the track takes the vocal path.
-#include "analysis/AnalyseDetail.h"
+#include "analysis/AnalysisDriverDetail.h"
 #include "analysis/audio/AudioFormats.h"
 #include "analysis/model/BeatModel.h"
 #include "analysis/model/LogMel.h"

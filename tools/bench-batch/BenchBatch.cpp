@@ -1,12 +1,12 @@
-// The batch core warping many tracks, as its window runs it: the process's peak memory
+// The batch track list warping many tracks, as its window runs it: the process's peak memory
 // after a quarter, half and all of the tracks (it should stay flat: a warped track keeps
 // its grid, not its samples), the time per track, and what the items would hold had they
 // kept their samples. Then, with --stops, how soon each job sees STOP on 30-minute
 // material, against the 20 s the batch waits when it closes.
 //
 // tactora-bench-batch [--tracks 200] [--seconds 90] [--sources 8] [--stops]
-#include "analysis/Analyse.h"
-#include "batch/Core.h"
+#include "analysis/AnalysisDriver.h"
+#include "batch/TrackList.h"
 #include "batch/ExportJob.h"
 #include "batch/LiveSetJob.h"
 #include "tools/common/Measure.h"
@@ -72,22 +72,22 @@ void warpMany (const std::vector<juce::File>& files, double seconds, double rate
 {
     tc::bench::resetPeak();
     const long before = tc::bench::peakRssKb();
-    tc::batch::Core core (true);
-    core.reveal = [] (const juce::File&) {};
+    tc::batch::TrackList trackList (true);
+    trackList.reveal = [] (const juce::File&) {};
     const auto t0 = Clock::now();
-    core.addFiles (files, 0);
+    trackList.addFiles (files, 0);
 
     const int n = (int) files.size();
     std::printf ("%d tracks of %.0f s (stereo, %.0f Hz); before: %.0f MB\n", n, seconds, rate, before / 1024.0);
     std::printf ("%10s %14s %14s %16s %22s\n", "warped", "peak RSS MB", "now RSS MB", "s per track", "samples not kept MB");
     for (const int checkpoint : { n / 4, n / 2, n })
     {
-        pumpUntil ([&] { return core.counts().done() >= checkpoint || ! core.jobRunning(); });
-        const double perTrack = since (t0) / std::max (1, core.counts().done());
+        pumpUntil ([&] { return trackList.counts().done() >= checkpoint || ! trackList.jobRunning(); });
+        const double perTrack = since (t0) / std::max (1, trackList.counts().done());
         double keptMb = 0.0, droppedMb = 0.0;
         {
-            const juce::ScopedLock sl (core.lock);
-            for (const auto& item : core.items)
+            const juce::ScopedLock sl (trackList.lock);
+            for (const auto& item : trackList.items)
             {
                 keptMb += (double) (item.analysis.mono.capacity() + item.analysis.frames.beat.capacity()
                                     + item.analysis.frames.downbeat.capacity())
@@ -97,7 +97,7 @@ void warpMany (const std::vector<juce::File>& files, double seconds, double rate
                     droppedMb += ((double) item.analysis.lengthInSamples + 2.0 * 50.0 * seconds) * sizeof (float) / 1048576.0;
             }
         }
-        std::printf ("%10d %14.1f %14.1f %16.3f %15.1f (kept %.1f)\n", core.counts().done(), tc::bench::peakRssKb() / 1024.0,
+        std::printf ("%10d %14.1f %14.1f %16.3f %15.1f (kept %.1f)\n", trackList.counts().done(), tc::bench::peakRssKb() / 1024.0,
                      tc::bench::currentRssKb() / 1024.0, perTrack, droppedMb, keptMb);
     }
 }
@@ -120,15 +120,15 @@ void stops (const juce::File& dir, double rate)
     double worst = 0.0;
     for (const double at : { 0.05, 0.2, 0.4, 0.6, 0.8, 0.9, 0.95, 0.98 })
     {
-        tc::batch::Core core (true);
-        core.addFiles ({ longWav }, 0);
+        tc::batch::TrackList trackList (true);
+        trackList.addFiles ({ longWav }, 0);
         const auto t0 = Clock::now();
-        pumpUntil ([&] { return since (t0) >= at * whole || ! core.jobRunning(); });
-        if (! core.jobRunning())
+        pumpUntil ([&] { return since (t0) >= at * whole || ! trackList.jobRunning(); });
+        if (! trackList.jobRunning())
             break;
         const auto t1 = Clock::now();
-        core.stopOrGoOn();
-        pumpUntil ([&] { return ! core.jobRunning(); });
+        trackList.stopOrGoOn();
+        pumpUntil ([&] { return ! trackList.jobRunning(); });
         worst = std::max (worst, since (t1));
     }
     std::printf ("  warping a 30-minute WAV (%.1f s to analyse): at most %.3f s from STOP to the job's end\n", whole, worst);

@@ -6,7 +6,7 @@
 // tactora-bench-save [--minutes M] [--runs N]
 #include "analysis/Analysis.h"
 #include "analysis/audio/AudioFormats.h"
-#include "app/services/Settings.h"
+#include "services/Settings.h"
 #include "platform/Opener.h"
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"

@@ -8,7 +8,7 @@
 //  - the memory of the undo history after 3000 edits of a 30-minute grid.
 // tactora-bench-warp [--minutes M] [--runs N]
 #include "analysis/audio/AudioFormats.h"
-#include "app/services/Settings.h"
+#include "services/Settings.h"
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"
 #include "support/Grids.h"

@@ -5,7 +5,7 @@
 //    track, against the 10 s the window waits for it when it closes.
 // tactora-bench-window [--minutes M] [--long L] [--runs N]
 #include "analysis/audio/AudioFormats.h"
-#include "app/services/Settings.h"
+#include "services/Settings.h"
 #include "support/AudioFiles.h"
 #include "support/EncodedAudio.h"
 #include "tools/common/Measure.h"

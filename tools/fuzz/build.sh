@@ -59,7 +59,7 @@ ours=()
 for src in analysis/audio/AudioFormats.cpp analysis/audio/DecodedLength.cpp analysis/audio/HeaderCheck.cpp analysis/audio/HiddenChunks.cpp \
            analysis/audio/OpusAudioFormat.cpp analysis/audio/ReadOnlyAudioFormat.cpp analysis/audio/Mp3AudioFormat.cpp \
            analysis/audio/SystemAudioFormat.cpp \
-           analysis/tracking/Grid.cpp app/services/CheckedJson.cpp app/text/Translations.cpp app/text/TranslationTable.cpp \
+           analysis/tracking/Grid.cpp services/CheckedJson.cpp text/LocaleFreeNumbers.cpp text/Translations.cpp text/TranslationTable.cpp \
            platform/RunningProcessLinux.cpp tools/harness/AnalysisJson.cpp \
            writers/ArrangementLayout.cpp writers/AudioFileWriting.cpp writers/ClipFilling.cpp writers/ClipSpec.cpp \
            writers/ExportNaming.cpp writers/GridCheck.cpp writers/LiveSetWriter.cpp writers/LiveXml.cpp writers/MainClip.cpp \
@@ -92,7 +92,7 @@ echo "[fuzz] seeds"
 # shellcheck disable=SC2086
 clang++ -std=c++20 -O1 $defines $includes -I"$root/tests" -I"$root/tools/harness" -o "$out/make-seeds" \
     "$root/tools/fuzz/MakeSeeds.cpp" "$root/tests/support/EncodedAudio.cpp" "$root/tools/harness/AnalysisJson.cpp" \
-    "$root/app/services/CheckedJson.cpp" "$build/libtc_juce.a" "$build/libtc_juce_core.a" $libs -ldl -lpthread
+    "$root/services/CheckedJson.cpp" "$root/text/LocaleFreeNumbers.cpp" "$build/libtc_juce.a" "$build/libtc_juce_core.a" $libs -ldl -lpthread
 (cd "$out" && ./make-seeds seeds)
 for f in wav aiff flac ogg opus system mp3 json liveset; do mkdir -p "$out/corpus-$f" "$out/seeds/$f"; done
 echo "fuzzers in $out"

@@ -5,7 +5,7 @@
 
 #include "DialogPictures.h"
 #include "analysis/Analysis.h"
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "batch/PanelText.h"
 #include "batch/window/BatchPanel.h"
 
@@ -101,7 +101,7 @@ Pictures batchPictures (const juce::String& code)
         BatchPanel panel (true);
         list (panel, count, waiting);
         const auto s = batch::addStatus (0, count, count);
-        panel.core.setStatus (s.text, s.colour);
+        panel.trackList.setStatus (s.text, s.colour);
         out.emplace_back ("batch-waiting-" + code + ".png", picture (panel));
     }
     {
@@ -112,22 +112,22 @@ Pictures batchPictures (const juce::String& code)
                 item.state = Item::warping;
             return item;
         });
-        panel.core.startJob (batch::Job::zovo, [] (juce::Thread& t) {
+        panel.trackList.startJob (batch::Job::zovo, [] (juce::Thread& t) {
             while (! t.threadShouldExit())
                 t.wait (20);
         });
-        panel.core.progressFraction = 0.4;
+        panel.trackList.progressFraction = 0.4;
         const auto s = batch::addStatus (0, count, count);
-        panel.core.setStatus (s.text, s.colour);
+        panel.trackList.setStatus (s.text, s.colour);
         panel.list.selectRow (2);
         out.emplace_back ("batch-warping-" + code + ".png", picture (panel));
     }
     {
         BatchPanel panel (true);
         list (panel, count, finished);
-        panel.core.controls.setTempoText = panel.core.controls.allAtTempoText = "124";
+        panel.trackList.controls.setTempoText = panel.trackList.controls.allAtTempoText = "124";
         const auto s = batch::warpEndStatus (true);
-        panel.core.setStatus (s.text, s.colour);
+        panel.trackList.setStatus (s.text, s.colour);
         out.emplace_back ("batch-finished-" + code + ".png", picture (panel));
     }
     return out;

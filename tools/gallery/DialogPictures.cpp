@@ -4,9 +4,9 @@
 // the update banner with and without WHAT'S NEW; the vocal notice.
 #include "DialogPictures.h"
 
-#include "app/services/AudioOutput.h"
-#include "app/services/Settings.h"
-#include "app/settings/SettingsPanel.h"
+#include "services/AudioOutput.h"
+#include "services/Settings.h"
+#include "ui/settings/SettingsPanel.h"
 #include "support/FakeAudioDevices.h"
 #include "support/TestEnvironment.h"
 #include "ui/export/ExportPanel.h"

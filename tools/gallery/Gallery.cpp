@@ -1,13 +1,13 @@
 // Renders every drawing routine and control state of the look, the main window in its
 // states, and its LAUNCH panel with the send's statuses and boxes, in each interface
 // language, into PNG files for the eye: tactora-gallery OUTDIR (run under xvfb-run -a).
-#include "app/text/Translations.h"
-#include "app/space/Colours.h"
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
-#include "app/space/GearButton.h"
-#include "app/space/LookAndFeel.h"
-#include "app/space/OneButton.h"
+#include "text/Translations.h"
+#include "space/Colours.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
+#include "space/GearButton.h"
+#include "space/LookAndFeel.h"
+#include "space/OneButton.h"
 #include "BatchPictures.h"
 #include "DialogPictures.h"
 #include "LivePictures.h"
@@ -15,7 +15,7 @@
 #include "SavePictures.h"
 #include "WarpPictures.h"
 #include "WavePictures.h"
-#include "gui/WindowManagerAtoms.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>

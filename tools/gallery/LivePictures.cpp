@@ -2,9 +2,9 @@
 
 #include "MainWindowPictures.h"
 
-#include "app/services/Settings.h"
-#include "app/text/Translations.h"
-#include "gui/SongForWindow.h"
+#include "services/Settings.h"
+#include "text/Translations.h"
+#include "support/SongForWindow.h"
 #include "livelink/ScriptInstall.h"
 #include "livelink/SendDecisions.h"
 #include "livelink/StandInScript.h"

@@ -3,9 +3,9 @@
 #include "Snapshot.h"
 #include "support/TrackResults.h"
 
-#include "analysis/Analyse.h"
+#include "analysis/AnalysisDriver.h"
 #include "analysis/audio/AudioFormats.h"
-#include "app/services/Settings.h"
+#include "services/Settings.h"
 #include "support/AudioFiles.h"
 #include "support/Voice.h"
 #include "ui/main/AnalysisJob.h"

@@ -6,9 +6,9 @@
 #include "LivePictures.h"
 #include "MainWindowPictures.h"
 
-#include "app/services/Settings.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "ui/main/ExportFlow.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/SaveFlow.h"

@@ -5,7 +5,7 @@
 #include "support/TrackResults.h"
 
 #include "analysis/tracking/TrackingPrimitives.h"
-#include "app/services/Settings.h"
+#include "services/Settings.h"
 #include "support/AudioFiles.h"
 #include "support/Synthetic.h"
 #include "support/SyntheticMouse.h"

@@ -3,9 +3,9 @@
 // the "rgb" style at the display scales a screen may have.
 #include "WavePictures.h"
 
-#include "app/space/Colours.h"
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
+#include "space/Colours.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
 #include "ui/wave/WaveBands.h"
 #include "ui/wave/WaveDrawing.h"
 

@@ -4,7 +4,7 @@
 #include "Arguments.h"
 #include "Command.h"
 
-#include "analysis/Analyse.h"
+#include "analysis/AnalysisDriver.h"
 
 #include <cstdio>
 #include <iostream>

@@ -2,7 +2,7 @@
 
 #include "Json.h"
 
-#include "app/services/CheckedJson.h"
+#include "services/CheckedJson.h"
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 #include "Command.h"
 
 #include "batch/AudioFiles.h"
-#include "batch/Core.h"
+#include "batch/TrackList.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,19 +32,19 @@ juce::File fileOf (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
 }
 
-// Runs the message loop until the core is idle, printing what the window would show.
+// Runs the message loop until the track list is idle, printing what the window would show.
 class Watch
 {
 public:
-    explicit Watch (tc::batch::Core& c) : core (c)
+    explicit Watch (tc::batch::TrackList& c) : trackList (c)
     {
-        core.onChange = [this] { print(); };
-        core.reveal = [] (const juce::File& f) { std::cout << "shown " << f.getFullPathName() << std::endl; };
+        trackList.onChange = [this] { print(); };
+        trackList.reveal = [] (const juce::File& f) { std::cout << "shown " << f.getFullPathName() << std::endl; };
     }
 
     void untilIdle()
     {
-        while (core.jobRunning())
+        while (trackList.jobRunning())
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             print();
@@ -55,26 +55,26 @@ public:
 private:
     void print()
     {
-        const auto counts = core.counts();
+        const auto counts = trackList.counts();
         tc::batch::Progress p;
-        p.job = core.currentJob();
+        p.job = trackList.currentJob();
         {
-            const juce::ScopedLock sl (core.lock);
-            p.secondsPerTrack = core.secondsPerTrack;
+            const juce::ScopedLock sl (trackList.lock);
+            p.secondsPerTrack = trackList.secondsPerTrack;
         }
-        p.index = core.progressIndex;
-        p.count = core.progressCount;
-        p.fraction = core.progressFraction;
+        p.index = trackList.progressIndex;
+        p.count = trackList.progressCount;
+        p.fraction = trackList.progressFraction;
         // The time left changes all the time: one line per track is enough.
         const auto line = p.job == tc::batch::Job::zovo ? tc::batch::progressText (counts, { tc::batch::Job::none })
                                                         : tc::batch::progressText (counts, p);
         if (line != shownProgress)
             std::cout << "progress " << (shownProgress = line) << std::endl;
-        if (core.status.text != shownStatus)
-            std::cout << "status " << (shownStatus = core.status.text) << std::endl;
+        if (trackList.status.text != shownStatus)
+            std::cout << "status " << (shownStatus = trackList.status.text) << std::endl;
     }
 
-    tc::batch::Core& core;
+    tc::batch::TrackList& trackList;
     juce::String shownProgress, shownStatus;
 };
 
@@ -113,28 +113,28 @@ const tc::harness::Register reg ("batch", usage, [] (const std::vector<std::stri
         return 1;
     }
 
-    tc::batch::Core core (true);
-    Watch watch (core);
-    core.addFiles (files, leftOut);
+    tc::batch::TrackList trackList (true);
+    Watch watch (trackList);
+    trackList.addFiles (files, leftOut);
     watch.untilIdle();
 
     if (! liveSet.empty())
     {
-        const auto start = core.prepareLiveSet();
+        const auto start = trackList.prepareLiveSet();
         if (! start)
             return 1;
-        core.saveLiveSetAs (fileOf (liveSet), start->snapshot);
+        trackList.saveLiveSetAs (fileOf (liveSet), start->snapshot);
     }
     else
     {
-        core.controls.allAt = true;
-        core.controls.allAtTempoText = juce::String (bpmText);
-        core.controls.aiff = aiff;
-        core.exportAll (fileOf (exportTo));
+        trackList.controls.allAt = true;
+        trackList.controls.allAtTempoText = juce::String (bpmText);
+        trackList.controls.aiff = aiff;
+        trackList.exportAll (fileOf (exportTo));
     }
-    if (! core.jobRunning())
+    if (! trackList.jobRunning())
         return 1;
     watch.untilIdle();
-    return core.status.colour == tc::space::colours::alert ? 1 : 0;
+    return trackList.status.colour == tc::space::colours::alert ? 1 : 0;
 });
 } // namespace

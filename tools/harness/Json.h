@@ -1,6 +1,7 @@
 #pragma once
 
-#include <charconv>
+#include "text/LocaleFreeNumbers.h"
+
 #include <cstdio>
 #include <cmath>
 #include <string>
@@ -12,11 +13,7 @@ namespace tc::harness
 /** Shortest round-trip text of a number, never through the C locale; null when not finite. */
 inline std::string number (double v)
 {
-    if (! std::isfinite (v))
-        return "null";
-    char buf[64];
-    const auto r = std::to_chars (buf, buf + sizeof buf, v);
-    return std::string (buf, r.ptr);
+    return std::isfinite (v) ? shortestText (v) : "null";
 }
 
 template <typename T>

@@ -8,8 +8,8 @@
 #include "Command.h"
 #include "Spacing.h"
 
-#include "app/services/Settings.h"
-#include "livelink/Outcome.h"
+#include "services/Settings.h"
+#include "livelink/AnswerMessage.h"
 #include "livelink/SendDecisions.h"
 #include "livelink/SendJob.h"
 
@@ -76,7 +76,7 @@ const tc::harness::Register reg ("send", usage, [] (const std::vector<std::strin
                                                          settings.getValue ("sendTo", "new"));
     const int songMeter = tc::livelink::songMeterOf (analysis.grid);
     const auto reply = tc::livelink::sendTrack (analysis, options);
-    const auto o = tc::livelink::outcome (reply, songMeter, &analysis.grid);
+    const auto o = tc::livelink::answerMessage (reply, songMeter, &analysis.grid);
     std::cout << o.text.toStdString() << "\n";
 
     const bool refused = reply.data["refused"].isString() && reply.data["refused"].toString().isNotEmpty();

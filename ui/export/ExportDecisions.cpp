@@ -1,7 +1,7 @@
 #include "ui/export/ExportDecisions.h"
 
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "writers/ExportNaming.h"
 
 #include <algorithm>

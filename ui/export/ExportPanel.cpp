@@ -1,11 +1,11 @@
 #include "ui/export/ExportPanel.h"
 
-#include "app/services/Settings.h"
-#include "app/space/Colours.h"
-#include "app/space/Dialog.h"
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "space/Dialog.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 
 #include <algorithm>
 

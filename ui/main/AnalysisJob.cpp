@@ -1,8 +1,8 @@
 #include "ui/main/AnalysisJob.h"
 
 #include "analysis/audio/AudioFormats.h"
-#include "app/services/RegularFile.h"
-#include "app/text/Translations.h"
+#include "services/RegularFile.h"
+#include "text/Translations.h"
 #include "ui/wave/WaveBands.h"
 
 namespace tc

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/Analyse.h"
+#include "analysis/AnalysisDriver.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

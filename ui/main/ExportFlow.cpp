@@ -1,8 +1,8 @@
 #include "ui/main/ExportFlow.h"
 
 #include "analysis/Analysis.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "ui/export/ExportPanel.h"
 #include "ui/main/SaveFlow.h"
 

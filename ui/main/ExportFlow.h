@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/export/ExportDecisions.h"
-#include "ui/main/StatusLine.h"
+#include "ui/common/StatusLine.h"
 #include "writers/ExportNaming.h"
 
 #include <juce_core/juce_core.h>

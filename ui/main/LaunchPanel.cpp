@@ -1,8 +1,8 @@
 #include "ui/main/LaunchPanel.h"
 
-#include "app/space/Colours.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 
 #include <algorithm>
 

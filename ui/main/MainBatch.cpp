@@ -4,11 +4,11 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Placement.h"
-#include "app/services/Settings.h"
-#include "app/services/Updates.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "services/LivelinkPlacement.h"
+#include "services/Settings.h"
+#include "services/Updates.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "batch/PanelText.h"
 #include "batch/window/BatchPanel.h"
 #include "batch/window/BatchWindow.h"
@@ -151,7 +151,7 @@ void MainComponent::checkForUpdates (bool manual)
 void MainComponent::takeBatchEdits()
 {
     if (auto* panel = batchPanel.getComponent(); panel != nullptr && analysis != nullptr)
-        panel->core.takeEditsInto (analysis->file, analysis->grid);
+        panel->trackList.takeEditsInto (analysis->file, analysis->grid);
 }
 
 void MainComponent::applyGridToBatch (const Grid& grid)

@@ -3,8 +3,8 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Settings.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "text/Translations.h"
 #include "batch/window/BatchPanel.h"
 #include "ui/warp/MarkerCommands.h"
 

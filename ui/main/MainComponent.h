@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/services/AudioOutput.h"
-#include "app/services/Placement.h"
-#include "app/services/Worker.h"
-#include "app/space/GearButton.h"
-#include "app/space/LookAndFeel.h"
+#include "services/AudioOutput.h"
+#include "services/LivelinkPlacement.h"
+#include "services/Worker.h"
+#include "space/GearButton.h"
+#include "space/LookAndFeel.h"
 #include "batch/AudioFiles.h"
 #include "batch/window/BatchWindow.h"
 #include "livelink/Request.h"

@@ -5,9 +5,9 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Settings.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "platform/Opener.h"
 #include "ui/export/ExportPanel.h"
 #include "ui/main/ExportFlow.h"

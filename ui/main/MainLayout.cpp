@@ -2,8 +2,8 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/text/Translations.h"
-#include "app/space/Colours.h"
+#include "text/Translations.h"
+#include "space/Colours.h"
 #include "ui/main/ExportFlow.h"
 #include "ui/main/SaveFlow.h"
 #include "ui/main/ViewMotion.h"

@@ -3,9 +3,9 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/audio/AudioFormats.h"
-#include "app/services/RegularFile.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "services/RegularFile.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "ui/main/AnalysisJob.h"
 #include "ui/main/TrackSetup.h"
 #include "ui/wave/WaveBands.h"

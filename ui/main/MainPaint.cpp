@@ -3,12 +3,12 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/space/Colours.h"
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 #include "ui/main/LaunchPanel.h"
-#include "ui/main/StatusLine.h"
+#include "ui/common/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/Settings.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "livelink/ScriptInstall.h"
 #include "livelink/SendJob.h"
 
@@ -165,7 +165,7 @@ void MainComponent::startSend (std::shared_ptr<const Analysis> sent, MarkerSpaci
 void MainComponent::sendFinished (juce::Thread* job, const livelink::Reply& reply, int songMeter,
                                   std::shared_ptr<const Analysis> sent)
 {
-    const auto o = livelink::outcome (reply, songMeter, &sent->grid);
+    const auto o = livelink::answerMessage (reply, songMeter, &sent->grid);
     setStatus (livelink::fittingText (o, [this] (const juce::String& text) { return statusFits (text); }),
                juce::Colour (livelink::statusColour (o.level)));
 

@@ -1,7 +1,7 @@
 // The settings dialog as the main window opens it, and what its changes do here.
 #include "ui/main/MainComponent.h"
 
-#include "app/settings/SettingsPanel.h"
+#include "ui/settings/SettingsPanel.h"
 
 namespace tc
 {

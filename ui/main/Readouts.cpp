@@ -1,10 +1,10 @@
 #include "ui/main/Readouts.h"
 
 #include "analysis/Analysis.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "ui/main/TrackSetup.h"
-#include "ui/warp/NumberText.h"
+#include "text/LocaleFreeNumbers.h"
 #include "writers/MarkerChoice.h"
 
 #include <algorithm>

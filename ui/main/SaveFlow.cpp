@@ -1,7 +1,7 @@
 #include "ui/main/SaveFlow.h"
 
 #include "analysis/Analysis.h"
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "writers/ExportNaming.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ui/main/SaveJob.h"
 
 #include "analysis/Analysis.h"
-#include "app/services/RegularFile.h"
-#include "app/text/Translations.h"
+#include "services/RegularFile.h"
+#include "text/Translations.h"
 #include "ui/main/SaveFlow.h"
 #include "writers/LiveSetWriter.h"
 #include "writers/MainClip.h"

@@ -1,7 +1,7 @@
 #include "ui/main/TrackSetup.h"
 
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 
 #include <algorithm>
 #include <cmath>

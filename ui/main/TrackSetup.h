@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
-#include "ui/main/StatusLine.h"
+#include "ui/common/StatusLine.h"
 
 #include <optional>
 #include <utility>

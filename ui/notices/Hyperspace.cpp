@@ -1,9 +1,9 @@
 #include "ui/notices/Hyperspace.h"
 
-#include "app/space/Colours.h"
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/Updates.h"
+#include "services/Updates.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,11 +1,11 @@
 #include "ui/warp/MarkerCommands.h"
 
 #include "analysis/tracking/Meter.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
-#include "ui/main/KeyNames.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
+#include "ui/common/KeyNames.h"
 #include "ui/warp/BeatEdit.h"
-#include "ui/warp/NumberText.h"
+#include "text/LocaleFreeNumbers.h"
 #include "writers/MarkerChoice.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/tracking/Grid.h"
-#include "ui/main/StatusLine.h"
+#include "ui/common/StatusLine.h"
 #include "writers/ClipSpec.h"
 
 #include <functional>

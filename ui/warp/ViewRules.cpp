@@ -1,7 +1,7 @@
 #include "ui/warp/ViewRules.h"
 
-#include "app/text/Translations.h"
-#include "ui/warp/NumberText.h"
+#include "text/Translations.h"
+#include "text/LocaleFreeNumbers.h"
 
 #include <algorithm>
 #include <cmath>

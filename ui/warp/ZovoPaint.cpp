@@ -1,9 +1,9 @@
 // The warp view's drawing. Painting only reads the view's state.
 #include "ui/warp/ZovoView.h"
 
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 #include "ui/warp/ViewRules.h"
 #include "ui/wave/WaveDrawing.h"
 

@@ -1,7 +1,7 @@
 #include "ui/warp/ZovoView.h"
 
-#include "app/text/Translations.h"
-#include "ui/main/KeyNames.h"
+#include "text/Translations.h"
+#include "ui/common/KeyNames.h"
 #include "ui/warp/ViewRules.h"
 #include "ui/wave/WaveBands.h"
 #include "writers/MarkerChoice.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/tracking/Grid.h"
-#include "app/space/OneButton.h"
+#include "space/OneButton.h"
 #include "ui/warp/ZovoMapping.h"
 #include "writers/ClipSpec.h"
 

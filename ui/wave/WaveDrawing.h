@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/space/WaveStyle.h"
+#include "space/WaveStyle.h"
 #include "ui/wave/WaveBands.h"
 
 #include <juce_graphics/juce_graphics.h>

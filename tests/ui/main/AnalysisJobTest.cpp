@@ -1,6 +1,6 @@
 #include "ui/main/AnalysisJob.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "support/AudioFiles.h"
 #include "support/TempFolder.h"
 #include "ui/wave/WaveBands.h"

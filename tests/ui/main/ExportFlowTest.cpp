@@ -1,9 +1,9 @@
 #include "ui/main/ExportFlow.h"
 
 #include "analysis/Analysis.h"
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
-#include "ui/main/StatusLine.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
+#include "ui/common/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
 #include "ui/main/LaunchPanel.h"
 
-#include "app/space/Drawing.h"
-#include "app/space/Fonts.h"
-#include "app/text/Translations.h"
+#include "space/Drawing.h"
+#include "space/Fonts.h"
+#include "text/Translations.h"
 #include "ui/main/WindowLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "ui/main/SaveFlow.h"
 
 #include "analysis/Analysis.h"
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "ui/main/ExportFlow.h"
-#include "ui/main/StatusLine.h"
+#include "ui/common/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 #include "support/TempFolder.h"
 

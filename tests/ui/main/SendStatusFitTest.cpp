@@ -2,10 +2,10 @@
 // the text chosen for the status line is shown whole. Answers without shorter forms must
 // fit as they are; the others must have a form that fits.
 #include "analysis/tracking/Grid.h"
-#include "app/text/Translations.h"
-#include "livelink/Outcome.h"
+#include "text/Translations.h"
+#include "livelink/AnswerMessage.h"
 #include "livelink/SendDecisions.h"
-#include "ui/main/StatusLine.h"
+#include "ui/common/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
 #include <gtest/gtest.h>
@@ -72,12 +72,12 @@ TEST (SendStatusFit, EveryAnswerShowsWholeAtTheSmallestWindow)
     for (int language = 0; language < 4; ++language)
     {
         tc::setCurrentLanguage (language);
-        const auto check = [&] (const juce::String& name, const tc::livelink::Outcome& o) {
+        const auto check = [&] (const juce::String& name, const tc::livelink::AnswerMessage& o) {
             const auto shown = tc::livelink::fittingText (o, [&box] (const juce::String& t) { return tc::statusFits (t, box); });
             EXPECT_TRUE (tc::statusFits (shown, box)) << name << " in language " << language << ": " << shown;
         };
         for (const auto& c : cases)
-            check (c.name, tc::livelink::outcome (answered (c.reply), c.songMeter, c.grid));
+            check (c.name, tc::livelink::answerMessage (answered (c.reply), c.songMeter, c.grid));
 
         // A new track instead of the selected one says why, with the meter's note too.
         for (const auto* why : whyNew)
@@ -86,7 +86,7 @@ TEST (SendStatusFit, EveryAnswerShowsWholeAtTheSmallestWindow)
                 const auto reply = juce::String (R"({"ok":true,"markers":1000,"total":1000,"target":"new","why_new":")") + why
                                  + R"(","where":"arrangement","one_bar":999,"signature":"12/8","signature_asked":"3/4"})";
                 check (juce::String ("new instead of selected: ") + why,
-                       tc::livelink::outcome (answered (reply.toRawUTF8()), songMeter, nullptr));
+                       tc::livelink::answerMessage (answered (reply.toRawUTF8()), songMeter, nullptr));
             }
         check ("sending", { tc::tr ("Sending to Live..."), 1, {} });
     }

@@ -1,7 +1,7 @@
 #include "ui/warp/MarkerCommands.h"
 
-#include "app/space/Colours.h"
-#include "app/text/Translations.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "support/Grids.h"
 #include "ui/warp/BeatEdit.h"
 

@@ -1,6 +1,6 @@
 #include "ui/warp/ViewRules.h"
 
-#include "app/text/Translations.h"
+#include "text/Translations.h"
 #include "support/Grids.h"
 
 #include <gtest/gtest.h>

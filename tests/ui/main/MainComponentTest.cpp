@@ -1,0 +1,414 @@
+#include "ui/main/MainComponent.h"
+
+#include "analysis/Analysis.h"
+#include "analysis/audio/AudioFormats.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
+#include "support/AudioFiles.h"
+#include "support/TempFolder.h"
+#include "support/TestEnvironment.h"
+#include "ui/main/AnalysisJob.h"
+#include "ui/main/TrackSetup.h"
+#include "ui/wave/WaveBands.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+using tc::test::pumpUntil;
+using tc::test::TempFolder;
+namespace colours = tc::space::colours;
+
+
+juce::File writeGroove (const TempFolder& temp, const juce::String& name, double seconds, double bpm = 120.0)
+{
+    const auto file = temp.file (name);
+    const auto mono = tc::synthetic::groove (bpm, seconds, 22050.0, true);
+    EXPECT_TRUE (tc::synthetic::writeWav (file, { mono, mono }, 22050.0));
+    return file;
+}
+
+juce::Button* button (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
+template <typename T>
+T* withId (juce::Component& parent, const juce::String& id)
+{
+    return dynamic_cast<T*> (parent.findChildWithID (id));
+}
+
+struct Window
+{
+    Window()
+    {
+        tc::test::temporaryHome();
+        tc::appSettings().setValue ("language", "en");
+        tc::appSettings().setValue ("autoUpdateCheck", false); // no request to the update server
+        main = std::make_unique<tc::MainComponent>();
+        main->setSize (1180, 780);
+    }
+
+    void drop (const juce::File& file) { main->filesDropped ({ file.getFullPathName() }, 100, 100); }
+
+    bool install (const juce::File& file)
+    {
+        drop (file);
+        return pumpUntil ([&] { return ! main->isAnalysing(); }, 60000) && main->installedAnalysis() != nullptr
+            && main->installedAnalysis()->file == file;
+    }
+
+    std::unique_ptr<tc::MainComponent> main;
+};
+
+// A dropped groove: the overlay shows progress, a second drop meanwhile changes nothing,
+// then the track installs with the green status, the view and the player's source.
+TEST (MainComponent, DroppedGrooveInstalls)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 90.0);
+    const auto other = writeGroove (temp, "other.wav", 20.0, 100.0);
+    Window w;
+    auto& main = *w.main;
+    EXPECT_EQ (main.getStatusText(), "Drop a track or an acapella.");
+
+    w.drop (groove);
+    EXPECT_TRUE (main.isAnalysing());
+    EXPECT_TRUE (main.getOverlay().isVisible());
+    EXPECT_EQ (main.getOverlay().fileName, "groove.wav");
+    EXPECT_EQ (main.getStatusText(), "Listening to groove.wav");
+    EXPECT_EQ (main.getStatusColour(), colours::dim);
+
+    w.drop (other); // ignored while the first runs
+    EXPECT_TRUE (pumpUntil ([&] { return main.getOverlay().progress > 0.0 || ! main.isAnalysing(); }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main.isAnalysing(); }, 60000));
+
+    EXPECT_FALSE (main.getOverlay().isVisible());
+    ASSERT_NE (main.installedAnalysis(), nullptr);
+    EXPECT_EQ (main.installedAnalysis()->file, groove);
+    EXPECT_TRUE (main.installedAnalysis()->mono.empty()); // freed once the bands exist
+    EXPECT_TRUE (main.getStatusText().startsWith ("Warped: 120.00 BPM")) << main.getStatusText();
+    EXPECT_EQ (main.getStatusColour(), colours::green);
+    EXPECT_TRUE (main.getView().isVisible());
+    EXPECT_NEAR (main.getPlayer().transport.getLengthInSeconds(), 90.0, 0.01);
+    EXPECT_NEAR (main.getPlayer().grid.tempo, 120.0, 0.05);
+    EXPECT_NEAR (main.getPlayer().clickGain.load(), tc::Player::levelsFor (main.installedAnalysis()->loudness).clickGain, 1e-6);
+    EXPECT_EQ (main.getView().mapping.grid, &main.getPlayer().grid);
+
+    auto* original = button (main, "ORIGINAL");
+    auto* warped = button (main, "WARPED");
+    ASSERT_TRUE (original != nullptr && warped != nullptr);
+    EXPECT_TRUE (original->isVisible() && warped->isVisible());
+    EXPECT_TRUE (warped->getToggleState() && warped->isEnabled());
+    EXPECT_FALSE (original->getToggleState());
+}
+
+// Each bad input says why in red and keeps the installed track; what belongs to the batch
+// changes nothing.
+TEST (MainComponent, BadInputKeepsTheTrack)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 20.0);
+    const auto fifo = temp.file ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto empty = temp.file ("empty.wav");
+    empty.create();
+    const auto text = temp.file ("notes.wav");
+    text.replaceWithText ("not audio at all, just words");
+    const auto shortOne = writeGroove (temp, "short.wav", 2.0);
+    const auto longOne = temp.file ("long.wav");
+    {
+        const std::vector<float> silence ((size_t) (8000 * 1801), 0.0f);
+        ASSERT_TRUE (tc::synthetic::writeWav (longOne, { silence }, 8000.0));
+    }
+    const auto folder = temp.file ("folder");
+    folder.createDirectory();
+
+    Window w;
+    auto& main = *w.main;
+    ASSERT_TRUE (w.install (groove));
+
+    struct Case
+    {
+        juce::File file;
+        const char* text;
+    };
+    const Case cases[] = {
+        { fifo, "Tactora can't read this file." },
+        { juce::File ("/dev/zero"), "Tactora can't read this file." },
+        { text, "Tactora can't read this file." },
+        { empty, "This file is empty on this computer (0 bytes). If it's in Dropbox it's probably online-only: "
+                 "right-click it in Finder > Make available offline, then drop it in again." },
+        { shortOne, "This file is too short to find a beat in (under 4 seconds)." },
+        { longOne, "This file is longer than 30 minutes: give Tactora one track at a time." },
+        { temp.file ("missing.wav"), "Tactora can't read this file." },
+    };
+    for (const auto& c : cases)
+    {
+        w.drop (c.file);
+        ASSERT_TRUE (pumpUntil ([&] { return ! main.isAnalysing(); }, 60000)) << c.file.getFileName();
+        EXPECT_EQ (main.getStatusText(), tc::tr (c.text)) << c.file.getFileName();
+        EXPECT_EQ (main.getStatusColour(), colours::alert) << c.file.getFileName();
+        ASSERT_NE (main.installedAnalysis(), nullptr);
+        EXPECT_EQ (main.installedAnalysis()->file, groove) << c.file.getFileName();
+        EXPECT_GT (main.getPlayer().transport.getLengthInSeconds(), 19.0);
+        EXPECT_FALSE (main.getOverlay().isVisible());
+    }
+
+    // A folder is for the batch: gathered first, and one without audio says so.
+    main.filesDropped ({ folder.getFullPathName() }, 10, 10);
+    EXPECT_FALSE (main.isAnalysing());
+    EXPECT_EQ (main.getStatusText(), "Looking for audio files...");
+    EXPECT_TRUE (pumpUntil ([&] { return main.getStatusColour() == colours::gold; }, 10000));
+    EXPECT_EQ (main.getStatusText(), "No audio files there (WAV, AIFF, FLAC or MP3).");
+    EXPECT_EQ (main.installedAnalysis()->file, groove);
+
+    EXPECT_TRUE (main.isInterestedInFileDrag ({ folder.getFullPathName() }));
+    EXPECT_TRUE (main.isInterestedInFileDrag ({ temp.file ("a.txt").getFullPathName(), groove.getFullPathName() }));
+    EXPECT_FALSE (main.isInterestedInFileDrag ({ temp.file ("a.txt").getFullPathName() }));
+    EXPECT_FALSE (main.isInterestedInFileDrag ({}));
+}
+
+// Space: play, pause, resume where it stopped, and from the start once at the end.
+TEST (MainComponent, SpacePlaysPausesResumesRestarts)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    Window w;
+    auto& main = *w.main;
+    auto& transport = main.getPlayer().transport;
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+
+    EXPECT_TRUE (main.keyPressed (space)); // used, though there is nothing to play
+    EXPECT_FALSE (transport.isPlaying());
+
+    ASSERT_TRUE (w.install (groove));
+    EXPECT_TRUE (main.keyPressed (space));
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_TRUE (main.keyPressed (space));
+    EXPECT_FALSE (transport.isPlaying());
+
+    transport.setPosition (5.0);
+    EXPECT_TRUE (main.keyPressed (space));
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_GE (transport.getCurrentPosition(), 5.0);
+    main.togglePlay();
+
+    transport.setPosition (transport.getLengthInSeconds() - 0.02);
+    EXPECT_TRUE (main.keyPressed (space));
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_LT (transport.getCurrentPosition(), 1.0);
+    main.togglePlay();
+
+    EXPECT_FALSE (main.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (main.keyPressed (juce::KeyPress (',', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (main.keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0))); // the window's
+}
+
+// The sliders start from the stored levels and write each change into the settings.
+TEST (MainComponent, SlidersWriteTheirSettings)
+{
+    auto& settings = tc::appSettings();
+    settings.setValue ("metronomeLevel", "0.25");
+    settings.setValue ("musicLevel", "loud");
+    Window w;
+    auto& main = *w.main;
+    auto* metronome = withId<juce::Slider> (main, "metronomeLevel");
+    auto* music = withId<juce::Slider> (main, "musicLevel");
+    ASSERT_TRUE (metronome != nullptr && music != nullptr);
+    EXPECT_DOUBLE_EQ (metronome->getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (music->getValue(), 1.0);
+    EXPECT_FLOAT_EQ (main.getPlayer().metronomeLevel.load(), 0.25f);
+
+    metronome->setValue (0.35, juce::sendNotificationSync);
+    music->setValue (0.5, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (tc::settings::metronomeLevel (settings), 0.35);
+    EXPECT_DOUBLE_EQ (tc::settings::musicLevel (settings), 0.5);
+    EXPECT_FLOAT_EQ (main.getPlayer().metronomeLevel.load(), 0.35f);
+    EXPECT_FLOAT_EQ (main.getPlayer().musicLevel.load(), 0.5f);
+
+    auto* metronomeSwitch = withId<juce::Button> (main, "metronomeSwitch");
+    ASSERT_NE (metronomeSwitch, nullptr);
+    metronomeSwitch->triggerClick();
+    pumpUntil ([&] { return ! main.getPlayer().metronomeOn.load(); }, 2000);
+    EXPECT_FALSE (main.getPlayer().metronomeOn.load());
+    settings.removeValue ("metronomeLevel");
+    settings.removeValue ("musicLevel");
+}
+
+// The morph follows the component's clock: it starts 250 ms after the hand-over, and a
+// click on ORIGINAL glides back from wherever the blend is.
+TEST (MainComponent, MorphOnItsClock)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    Window w;
+    auto& main = *w.main;
+    double clock = 1000.0;
+    main.now = [&] { return clock; };
+    ASSERT_TRUE (w.install (groove));
+    const auto tick = [&] { main.timerCallback(); };
+    auto& blend = main.getView().mapping.blend;
+
+    tick();
+    EXPECT_EQ (blend, 0.0);
+    clock += 250.0 + 700.0;
+    tick();
+    EXPECT_NEAR (blend, 0.5, 1e-9);
+    const double centre = main.getView().mapping.fromDisplay ((main.getView().visibleStart + main.getView().visibleEnd) / 2);
+    clock += 700.0;
+    tick();
+    EXPECT_EQ (blend, 1.0);
+    EXPECT_NEAR (main.getView().mapping.fromDisplay ((main.getView().visibleStart + main.getView().visibleEnd) / 2), centre,
+                 1e-6); // the time in the middle stays there
+
+    button (main, "ORIGINAL")->triggerClick();
+    pumpUntil ([&] { return button (main, "ORIGINAL")->getToggleState(); }, 2000);
+    clock += 700.0;
+    tick();
+    EXPECT_NEAR (blend, 0.5, 1e-9);
+    clock += 700.0;
+    tick();
+    EXPECT_EQ (blend, 0.0);
+}
+
+// A speech installs in ORIGINAL on a 124 BPM click grid, WARPED off and disabled, gold status.
+TEST (MainComponent, SpeechStaysOriginal)
+{
+    TempFolder temp;
+    const auto file = writeGroove (temp, "talk.wav", 12.0);
+    Window w;
+    auto& main = *w.main;
+
+    tc::AnalysisResult r;
+    r.analysis = std::make_unique<tc::Analysis>();
+    r.analysis->file = file;
+    r.analysis->sampleRate = 22050.0;
+    r.analysis->lengthInSamples = 12 * 22050;
+    r.analysis->grid.kind = tc::Grid::speech;
+    r.analysis->grid.beats = { 0.5, 1.2, 2.0 };
+    r.analysis->grid.tempo = 80.0;
+    r.analysis->grid.firstWord = 1.0;
+    r.analysis->mono.assign ((size_t) r.analysis->lengthInSamples, 0.1f);
+    r.reader.reset (tc::formats().createReaderFor (file));
+    main.handOver (std::move (r));
+
+    ASSERT_NE (main.installedAnalysis(), nullptr);
+    EXPECT_EQ (main.getStatusText(), "A speech: no steady beat. Zovo off, first word on the 1.");
+    EXPECT_EQ (main.getStatusColour(), colours::gold);
+    EXPECT_DOUBLE_EQ (main.getPlayer().grid.tempo, 124.0);
+    EXPECT_EQ (main.getPlayer().grid.one, 2);
+    EXPECT_TRUE (button (main, "ORIGINAL")->getToggleState());
+    EXPECT_FALSE (button (main, "WARPED")->isEnabled());
+    main.timerCallback();
+    EXPECT_EQ (main.getView().mapping.blend, 0.0);
+
+    // Without a reader the result is a failure that leaves the speech installed.
+    tc::AnalysisResult noReader = tc::analyseForWindow (file, [] (double, const juce::String&) { return true; },
+                                                        [] { return true; });
+    noReader.reader.reset();
+    main.handOver (std::move (noReader));
+    EXPECT_EQ (main.installedAnalysis()->grid.kind, tc::Grid::speech);
+    EXPECT_EQ (main.getStatusText(), "Tactora can't read this file.");
+    EXPECT_EQ (main.getStatusColour(), colours::alert);
+}
+
+// Deleting the window in any stage of an analysis ends within the waits; the worker sees
+// its stop request and is never killed.
+TEST (MainComponent, DestroyedInEveryStage)
+{
+    TempFolder temp;
+    const auto file = writeGroove (temp, "long.wav", 600.0);
+    for (const char* stage : { "Reading", "Listening for the beat", "Finding the 1", "Done" })
+    {
+        Window w;
+        w.drop (file);
+        const bool reached = pumpUntil ([&] { return w.main->getOverlay().stage == stage || ! w.main->isAnalysing(); },
+                                        60000);
+        EXPECT_TRUE (reached && w.main->isAnalysing()) << stage;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        w.main.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << stage;
+    }
+}
+
+// The player reads from the reader the worker opened, so a track deleted while open plays on.
+TEST (MainComponent, ADeletedTrackPlaysOn)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    Window w;
+    auto& main = *w.main;
+    ASSERT_TRUE (w.install (groove));
+    ASSERT_TRUE (groove.deleteFile());
+
+    auto& player = main.getPlayer();
+    player.metronomeOn = false; // only the music
+    player.prepareToPlay (512, 44100.0);
+    main.togglePlay();
+    juce::AudioBuffer<float> block (2, 512);
+    double energy = 0.0;
+    for (int i = 0; i < 200 && energy == 0.0; ++i)
+    {
+        juce::Thread::sleep (5); // the read-ahead thread fills its buffer meanwhile
+        block.clear();
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        energy += block.getRMSLevel (0, 0, 512);
+    }
+    EXPECT_GT (energy, 0.0);
+    main.togglePlay();
+    player.releaseResources();
+}
+
+// A click on the empty screen opens the chooser, a window of its own; with a track the warp
+// view takes the clicks.
+TEST (MainComponent, ClickOnTheEmptyScreenOpensTheChooser)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    auto& desktop = juce::Desktop::getInstance();
+    const int windows = desktop.getNumComponents();
+    const auto click = [&] (tc::MainComponent& main, juce::Point<float> at) {
+        const auto now = juce::Time::getCurrentTime();
+        main.mouseDown (juce::MouseEvent (desktop.getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &main, &main,
+                                          now, at, now, 1, false));
+    };
+
+    Window w;
+    ASSERT_TRUE (w.install (groove));
+    click (*w.main, { 400.0f, 200.0f });
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (desktop.getNumComponents(), windows);
+
+    Window empty;
+    click (*empty.main, { 10.0f, 10.0f }); // the header
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (desktop.getNumComponents(), windows);
+    click (*empty.main, { 400.0f, 200.0f });
+    EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() > windows; }, 5000));
+    empty.main.reset(); // takes its chooser with it
+    EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() == windows; }, 5000));
+}
+
+TEST (MainComponent, LanguageChangesCaptionsAndStatus)
+{
+    Window w;
+    auto& main = *w.main;
+    tc::setCurrentLanguage (1);
+    main.applyLanguage();
+    EXPECT_NE (button (main, tc::tr ("OPEN")), nullptr);
+    EXPECT_EQ (main.getStatusText(), tc::tr ("Drop a track or an acapella."));
+    EXPECT_NE (main.getStatusText(), "Drop a track or an acapella.");
+    tc::setCurrentLanguage (0);
+    main.applyLanguage();
+    EXPECT_NE (button (main, "OPEN"), nullptr);
+}
+
+} // namespace

@@ -38,7 +38,7 @@ int exportAll (const std::vector<Analysis>& tracks, const juce::File& folder, co
                juce::StringArray& results, const std::function<bool (int, int, double)>& progress, juce::Result* report)
 {
     const int n = (int) tracks.size();
-    const auto format = options.format == 1 ? audioexport::Format::aiff : audioexport::Format::wav;
+    const auto format = options.format;
     int written = 0;
 
     for (int i = 0; i < n; ++i)
@@ -57,13 +57,10 @@ int exportAll (const std::vector<Analysis>& tracks, const juce::File& folder, co
         const auto out = folder.getChildFile (audioexport::fileName (track, tempo.bpm, format)).getNonexistentSibling();
         const int meter = track.grid.beatsPerBar == 3 ? (options.meter == 3 ? 3 : 4) : 0;
         bool stopped = false;
-        const auto rendered = audioexport::render (
-            track, out, format, tempo.bpm,
-            [&] (double f) {
+        const auto rendered = audioexport::render (track, out, { format, tempo.bpm, meter, false }, [&] (double f) {
                 stopped = progress && ! progress (i, n, f);
                 return ! stopped;
-            },
-            false, meter);
+            });
 
         if (stopped)
         {

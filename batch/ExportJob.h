@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
+#include "writers/WriteOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,14 +10,6 @@
 
 namespace tc::batch
 {
-
-/** The options of one export job. */
-struct AudioOptions
-{
-    int format = 0;       // 0 WAV, 1 AIFF
-    double tempo = 0.0;   // the ALL AT tempo, BPM; 0 exports every track at its own
-    int meter = 4;        // 3 exports waltzes in 3/4, else 4/4
-};
 
 /** The tempo one track is exported at, or why it is left out. */
 struct ExportTempo
@@ -33,7 +26,8 @@ ExportTempo exportTempo (const Analysis& track, double allAtTempo);
 
 /** Writes one stretched file per exportable track into `folder` (named by
     tc::audioexport::fileName, made unique), starting on the 1, never with the intro;
-    waltzes in the options' meter. Fills one result text per track handled: the file's
+    waltzes in the options' meter (3 exports them in 3/4, else 4/4); the options' tempo is
+    the ALL AT tempo, 0 exporting every track at its own. Fills one result text per track handled: the file's
     name, or "left out: " and why, or "Stopped.". `progress` gets the track index, the
     number of tracks and that track's fraction, at the start of every track and during its
     render; false stops. The report "Tactora batch report.csv" is written into the folder

@@ -43,7 +43,7 @@ juce::Result saveLiveSet (const std::vector<Analysis>& tracks, const juce::File&
                 results.add (tr ("left out: %1", error));
             else
             {
-                auto clip = mainClip (track, audio, options.zovoMode, (MarkerSpacing) options.markerSpacing, options.tempo);
+                auto clip = mainClip (track, audio, options.zovoMode, options.markerSpacing, options.tempo);
                 clip.startOnTheOne = options.startOnTheOne && clip.warped;
                 clip.colour = setColours[clips.size() % 8];
                 clips.push_back (std::move (clip));

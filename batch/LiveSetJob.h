@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
+#include "writers/WriteOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,17 +10,6 @@
 
 namespace tc::batch
 {
-
-/** The options of one Live Set job. */
-struct SetOptions
-{
-    double tempo = 120.0;      // the set tempo, BPM; also the tempo of speech clips
-    int gapBars = 8;           // empty bars between clips: 0, 4, 8 or 16
-    int markerSpacing = 0;     // 0 every beat, 1 every bar, 2 every 8 bars
-    int zovoMode = 4;          // Live's warp mode of every clip
-    int meter = 4;             // 0 each clip in its own meter, 4 the whole set in 4/4
-    bool startOnTheOne = false;
-};
 
 /** Live colour indices of the clips, by clip number modulo 8. */
 constexpr int setColours[8] = { 26, 14, 3, 17, 23, 9, 5, 20 };

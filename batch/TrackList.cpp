@@ -283,7 +283,7 @@ SetOptions TrackList::setOptions() const
     SetOptions o;
     o.tempo = tempoBoxValue (controls.setTempoText);
     o.gapBars = controls.gapBars;
-    o.markerSpacing = controls.markerSpacing;
+    o.markerSpacing = (MarkerSpacing) controls.markerSpacing;
     o.zovoMode = 4;
     o.meter = controls.waltzesInThree ? 0 : 4;
     o.startOnTheOne = clipStartOnTheOne ? clipStartOnTheOne() : false;
@@ -293,7 +293,7 @@ SetOptions TrackList::setOptions() const
 AudioOptions TrackList::audioOptions() const
 {
     AudioOptions o;
-    o.format = controls.aiff ? 1 : 0;
+    o.format = controls.aiff ? audioexport::Format::aiff : audioexport::Format::wav;
     o.tempo = controls.allAt ? tempoBoxValue (controls.allAtTempoText) : 0.0;
     o.meter = controls.waltzesInThree ? 3 : 4;
     return o;
@@ -365,7 +365,7 @@ void TrackList::exportAll (const juce::File& exportFolderToUse)
     }
 
     const auto options = audioOptions();
-    writeSetting ("exportFormat", options.format == 1 ? "aiff" : "wav");
+    writeSetting ("exportFormat", options.format == audioexport::Format::aiff ? "aiff" : "wav");
     progressCount = (int) snapshot.size();
     setStatus (tr ("Exporting..."), space::amber);
 

@@ -318,10 +318,10 @@ struct Render
 };
 } // namespace
 
-juce::Result render (const Analysis& analysis, const juce::File& out, Format format, double bpm,
-                     const std::function<bool (double)>& progress, bool includeIntro, int meter)
+juce::Result render (const Analysis& analysis, const juce::File& out, const AudioOptions& options,
+                     const std::function<bool (double)>& progress)
 {
-    Render job { analysis, out, format, bpm, progress, includeIntro, meter };
+    Render job { analysis, out, options.format, options.tempo, progress, options.includeIntro, options.meter };
     return job.run();
 }
 

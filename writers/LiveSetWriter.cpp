@@ -156,11 +156,21 @@ void writeTransport (juce::XmlElement& liveSet, const ArrangementLayout& layout)
     setValue (transport, live::currentTime, num (layout.loopStart));
 }
 
+/** Where one clip's track goes in the set. */
+struct TrackPlace
+{
+    int index = 0;            // the track's position among the set's tracks
+    juce::File setFolder;     // relative paths start here
+    double onePosition = 0.0; // where the clip's 1 lands on the arrangement
+    double tempo = 120.0;     // the set's
+    double setEnd = 0.0;      // where the last clip ends
+};
+
 /** A track copy for one clip, filled in; the error text when the model lacks the clip. */
-juce::Result makeTrack (const juce::XmlElement& model, const ClipSpec& clip, int index, int& counter,
-                        const juce::File& setFolder, double onePosition, double tempo, double setEnd,
+juce::Result makeTrack (const juce::XmlElement& model, const ClipSpec& clip, const TrackPlace& place, int& counter,
                         std::unique_ptr<juce::XmlElement>& track)
 {
+    const int index = place.index;
     track = std::make_unique<juce::XmlElement> (model);
     track->setAttribute (live::id, 100 + index);
     writers::detail::renumberTrack (*track, counter);
@@ -178,7 +188,7 @@ juce::Result makeTrack (const juce::XmlElement& model, const ClipSpec& clip, int
     auto* clipElement = at (track.get(), live::arrangementClip);
     if (clipElement == nullptr)
         return juce::Result::fail ("The Live Set template's track has no clip.");
-    return fillClip (*clipElement, clip, setFolder, onePosition, tempo, setEnd);
+    return fillClip (*clipElement, clip, place.setFolder, place.onePosition, place.tempo, place.setEnd);
 }
 
 /** Compresses the text into a temporary beside `out` and lets it replace `out`. */
@@ -316,8 +326,8 @@ juce::Result writeLiveSet (const juce::File& out, const std::vector<ClipSpec>& c
     for (size_t i = 0; i < clips.size(); ++i)
     {
         std::unique_ptr<juce::XmlElement> track;
-        const auto made = makeTrack (trackModel, clips[i], (int) i, counter, setFolder, layout.onePositions[i],
-                                     tempo, layout.setEnd, track);
+        const TrackPlace place { (int) i, setFolder, layout.onePositions[i], tempo, layout.setEnd };
+        const auto made = makeTrack (trackModel, clips[i], place, counter, track);
         if (made.failed())
             return made;
         tracks->insertChildElement (track.release(), position + (int) i);

@@ -91,7 +91,7 @@ TEST (Jobs, LiveSetColoursSkipLeftOutTracks)
     auto gone = tc::test::grooveTrack (f.file ("gone.wav"), 100.0);
     gone.file.deleteFile();
 
-    SetOptions options;
+    tc::SetOptions options;
     options.tempo = 110.0;
     options.startOnTheOne = true;
     juce::StringArray results;
@@ -212,8 +212,8 @@ TEST (Jobs, ExportWritesReadableFilesAndSaysWhyOthersAreLeftOut)
     // A file of the same name is there already: the export takes the next free name.
     out.getChildFile ("fast (Tactora 120 BPM).aif").replaceWithText ("x");
 
-    AudioOptions options;
-    options.format = 1;
+    tc::AudioOptions options;
+    options.format = tc::audioexport::Format::aiff;
     options.tempo = 120.0;
     options.meter = 3;
     juce::StringArray results;

@@ -120,7 +120,7 @@ TEST_F (AudioExport, ClicksLandOnTheTargetGridWithTheIntro)
     // The plan has a relock in the 110 BPM stretch only when exported at 110; at 104 none.
     const auto target = out();
     target.getParentDirectory().createDirectory();
-    const auto r = render (a, target, Format::wav, bpm, {}, true, 0);
+    const auto r = render (a, target, { Format::wav, bpm, 0, true }, {});
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     expectClicksOnGrid (a, target, bpm, -8);
 
@@ -144,7 +144,7 @@ TEST_F (AudioExport, ClicksLandOnTheTargetGridThroughARelock)
     target.getParentDirectory().createDirectory();
     double last = -1;
     bool ordered = true;
-    const auto r = render (a, target, Format::aiff, bpm, [&] (double p) { ordered = ordered && p >= last && p <= 1; last = p; return true; }, false, 0);
+    const auto r = render (a, target, { Format::aiff, bpm, 0, false }, [&] (double p) { ordered = ordered && p >= last && p <= 1; last = p; return true; });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_TRUE (ordered);
     EXPECT_DOUBLE_EQ (last, 1.0);
@@ -175,7 +175,7 @@ TEST_F (AudioExport, LongStretchesAtOneRatioDoNotCreep)
         SCOPED_TRACE (bpm);
         const auto target = out();
         target.getParentDirectory().createDirectory();
-        const auto r = render (a, target, Format::wav, bpm, {}, false, 0);
+        const auto r = render (a, target, { Format::wav, bpm, 0, false }, {});
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
         expectClicksOnGrid (a, target, bpm, 0);
         EXPECT_EQ (tc::test::readAudio (target).getNumSamples(), (int64_t) std::ceil (a.grid.beatAtTime (seconds) / (bpm / 60 / rate)));
@@ -230,7 +230,7 @@ TEST_F (AudioExport, WavCarriesAcidTempoAndKeepsPitch)
     const auto a = steadySource ("Sine.wav", sine);
     const auto target = out();
     target.getParentDirectory().createDirectory();
-    ASSERT_TRUE (render (a, target, Format::wav, 100, {}, false, 3).wasOk());
+    ASSERT_TRUE (render (a, target, { Format::wav, 100, 3, false }, {}).wasOk());
 
     const auto back = tc::test::readAudio (target);
     const double k = 100 / 60.0 / sr;
@@ -272,7 +272,7 @@ TEST_F (AudioExport, LoudAndBrokenSamplesStayWithinTheClipLevel)
     const auto a = steadySource ("Loud.wav", noisy, 32);
     const auto target = out();
     target.getParentDirectory().createDirectory();
-    ASSERT_TRUE (render (a, target, Format::wav, 131, {}, false, 0).wasOk());
+    ASSERT_TRUE (render (a, target, { Format::wav, 131, 0, false }, {}).wasOk());
 
     std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (target));
     EXPECT_TRUE (reader->usesFloatingPointData); // float source, no copy needed: float out
@@ -308,7 +308,7 @@ TEST_F (AudioExport, SampleFormatsAndChannels)
         a.needsWav = c.needsWav;
         const auto target = out (juce::String (c.name) + (c.format == Format::wav ? ".wav" : ".aif"));
         target.getParentDirectory().createDirectory();
-        const auto r = render (a, target, c.format, 120, {}, false, 0);
+        const auto r = render (a, target, { c.format, 120, 0, false }, {});
         ASSERT_TRUE (r.wasOk()) << c.name << r.getErrorMessage();
         std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (target));
         ASSERT_NE (reader, nullptr);
@@ -349,13 +349,13 @@ TEST_F (AudioExport, GuardsFailWithoutTouchingTheDisk)
     };
     for (const auto& c : cases)
     {
-        const auto r = render (*c.a, target, Format::wav, c.bpm, {}, false, 0);
+        const auto r = render (*c.a, target, { Format::wav, c.bpm, 0, false }, {});
         EXPECT_EQ (r.getErrorMessage(), c.text) << c.bpm;
         EXPECT_FALSE (target.getParentDirectory().exists());
     }
     // The range's ends themselves are accepted (and this one writes nothing: no folder).
-    EXPECT_EQ (render (good, target, Format::wav, 60, {}, false, 0).getErrorMessage(), "Can't write " + target.getFullPathName());
-    EXPECT_EQ (render (good, target, Format::wav, 240, {}, false, 0).getErrorMessage(), "Can't write " + target.getFullPathName());
+    EXPECT_EQ (render (good, target, { Format::wav, 60, 0, false }, {}).getErrorMessage(), "Can't write " + target.getFullPathName());
+    EXPECT_EQ (render (good, target, { Format::wav, 240, 0, false }, {}).getErrorMessage(), "Can't write " + target.getFullPathName());
     EXPECT_FALSE (target.getParentDirectory().exists());
 }
 
@@ -394,7 +394,7 @@ TEST_F (AudioExport, GridsThatDontFitTheFileAreRefused)
     {
         auto a = good;
         c.spoil (a.grid);
-        const auto r = render (a, target, Format::wav, a.grid.tempo <= 1000 ? 120 : 1e308, {}, false, 0);
+        const auto r = render (a, target, { Format::wav, a.grid.tempo <= 1000 ? 120 : 1e308, 0, false }, {});
         EXPECT_EQ (r.getErrorMessage(), "The beat grid of this track is damaged: analyse it again.") << c.what;
         EXPECT_FALSE (target.exists()) << c.what;
         EXPECT_TRUE (onlyExpectedFiles ({})) << c.what;
@@ -418,7 +418,7 @@ TEST_F (AudioExport, ReplacesOnlyARegularFileAndClearsWhatKilledRunsLeft)
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     for (const auto& target : { dir, fifo })
     {
-        EXPECT_EQ (render (a, target, Format::wav, 100, {}, false, 0).getErrorMessage(), "Can't write " + target.getFullPathName());
+        EXPECT_EQ (render (a, target, { Format::wav, 100, 0, false }, {}).getErrorMessage(), "Can't write " + target.getFullPathName());
         EXPECT_TRUE (dir.isDirectory());
         EXPECT_FALSE (fifo.existsAsFile() && fifo.getSize() > 0);
     }
@@ -431,7 +431,7 @@ TEST_F (AudioExport, ReplacesOnlyARegularFileAndClearsWhatKilledRunsLeft)
     const auto other = folder.getChildFile (".Out~notours.wav");
     for (const auto& f : { dead, live, other })
         ASSERT_TRUE (f.replaceWithText ("left behind"));
-    ASSERT_TRUE (render (a, out(), Format::wav, 100, {}, false, 0).wasOk());
+    ASSERT_TRUE (render (a, out(), { Format::wav, 100, 0, false }, {}).wasOk());
     EXPECT_FALSE (dead.exists());
     EXPECT_TRUE (live.exists());
     EXPECT_TRUE (other.exists());
@@ -455,14 +455,14 @@ TEST_F (AudioExport, CancelOrFailureLeavesTheTargetAsItWas)
     };
     for (const auto& progress : cancels)
     {
-        EXPECT_EQ (render (a, target, Format::wav, 100, progress, false, 0).getErrorMessage(), "Cancelled");
+        EXPECT_EQ (render (a, target, { Format::wav, 100, 0, false }, progress).getErrorMessage(), "Cancelled");
         EXPECT_EQ (target.loadFileAsString(), "previous export");
         EXPECT_TRUE (onlyExpectedFiles ({ "Out.wav" }));
     }
 
     const auto r = [&] {
         const tc::test::FileSizeLimit limit (200000);
-        return render (a, target, Format::wav, 100, {}, false, 0);
+        return render (a, target, { Format::wav, 100, 0, false }, {});
     }();
     EXPECT_EQ (r.getErrorMessage(), "Can't write " + target.getFullPathName());
     EXPECT_EQ (target.loadFileAsString(), "previous export");

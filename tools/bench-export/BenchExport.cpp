@@ -60,7 +60,7 @@ int main (int argc, char** argv)
     {
         const auto out = folder.getChildFile ("bench-out.wav");
         const double ours = timeIt ([&] {
-            return tc::audioexport::render (a, out, tc::audioexport::Format::wav, tempo * change, {}, false, 0).wasOk();
+            return tc::audioexport::render (a, out, { tc::audioexport::Format::wav, tempo * change, 0, false }, {}).wasOk();
         });
 
         juce::ChildProcess cli;

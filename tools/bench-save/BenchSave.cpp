@@ -118,7 +118,7 @@ int main (int argc, char** argv)
         const auto set = dir.getChildFile ("sync" + juce::String (run)).getChildFile ("Set.als");
         set.getParentDirectory().createDirectory();
         onMessageThread.push_back (tc::bench::seconds ([&] {
-            const auto r = tc::saveflow::saveSet (analysis, set, tc::MarkerSpacing::everyBeat, 4, false, {});
+            const auto r = tc::saveflow::saveSet (analysis, set, tc::saveflow::setOptions (analysis, tc::MarkerSpacing::everyBeat, 4, false), {});
             if (r.failed())
                 std::fprintf (stderr, "save: %s\n", r.getErrorMessage().toRawUTF8());
         }));

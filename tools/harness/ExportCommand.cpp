@@ -64,7 +64,7 @@ const tc::harness::Register reg ("export", "ANALYSIS.json --bpm X --out FILE [--
         return 1;
     }
     const auto format = aiff ? tc::audioexport::Format::aiff : tc::audioexport::Format::wav;
-    const auto result = tc::audioexport::render (analyses[0], target, format, bpm, {}, intro, (int) meter);
+    const auto result = tc::audioexport::render (analyses[0], target, { format, bpm, (int) meter, intro }, {});
     if (result.failed())
     {
         std::fprintf (stderr, "%s\n", result.getErrorMessage().toRawUTF8());

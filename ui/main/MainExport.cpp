@@ -172,7 +172,7 @@ void MainComponent::startSave (std::shared_ptr<const Analysis> copy, const juce:
     saveThread = startJob (
         *this, saveProgress,
         [copy, set, spacing, meter, onTheOne] (const Progress& progress) {
-            return saveflow::saveSet (*copy, set, spacing, meter, onTheOne, progress);
+            return saveflow::saveSet (*copy, set, saveflow::setOptions (*copy, spacing, meter, onTheOne), progress);
         },
         [set, oddBars] (MainComponent& self, const juce::String& error) { self.saveDone (error, set, oddBars); });
 }
@@ -255,7 +255,7 @@ void MainComponent::startExport (std::shared_ptr<const Analysis> source, const j
     exportThread = startJob (
         *this, exportProgress,
         [job, target, format, tempo, keepIntro, exportMeterNow] (const Progress& progress) {
-            return audioexport::render (*job, target, format, tempo, progress, keepIntro, exportMeterNow);
+            return audioexport::render (*job, target, { format, tempo, exportMeterNow, keepIntro }, progress);
         },
         [target, tempo] (MainComponent& self, const juce::String& error) { self.exportDone (error, target, tempo); });
 }

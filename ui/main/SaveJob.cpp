@@ -49,8 +49,20 @@ juce::String saveProblem (const Analysis& analysis, const juce::File& set)
     return {};
 }
 
-juce::Result saveSet (const Analysis& analysis, const juce::File& set, MarkerSpacing spacing, int meter,
-                      bool clipStartsOnTheOne, const std::function<bool (double)>& progress)
+SetOptions setOptions (const Analysis& analysis, MarkerSpacing spacing, int meter, bool clipStartsOnTheOne)
+{
+    SetOptions o;
+    o.tempo = analysis.grid.kind == Grid::speech ? speechTempo : analysis.grid.tempo;
+    o.gapBars = -1;
+    o.markerSpacing = spacing;
+    o.zovoMode = 4;
+    o.meter = meter;
+    o.startOnTheOne = clipStartsOnTheOne;
+    return o;
+}
+
+juce::Result saveSet (const Analysis& analysis, const juce::File& set, const SetOptions& options,
+                      const std::function<bool (double)>& progress)
 {
     if (const auto problem = saveProblem (analysis, set); problem.isNotEmpty())
         return juce::Result::fail (problem);
@@ -60,10 +72,9 @@ juce::Result saveSet (const Analysis& analysis, const juce::File& set, MarkerSpa
     if (audio == juce::File())
         return juce::Result::fail (error.isNotEmpty() ? error : juce::String ("Unknown Error"));
 
-    auto clip = mainClip (analysis, audio, 4, spacing, speechTempo);
-    clip.startOnTheOne = clipStartsOnTheOne && clip.warped;
-    const double tempo = analysis.grid.kind == Grid::speech ? speechTempo : analysis.grid.tempo;
-    return writeLiveSet (set, { clip }, tempo, -1, meter);
+    auto clip = mainClip (analysis, audio, options.zovoMode, options.markerSpacing, options.tempo);
+    clip.startOnTheOne = options.startOnTheOne && clip.warped;
+    return writeLiveSet (set, { clip }, options.tempo, options.gapBars, options.meter);
 }
 
 } // namespace tc::saveflow

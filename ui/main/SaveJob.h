@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writers/ClipSpec.h"
+#include "writers/WriteOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,13 +20,17 @@ namespace tc::saveflow
     folder its WAV copy goes to, can't be written there. Looks at the file system. */
 juce::String saveProblem (const Analysis& analysis, const juce::File& set);
 
+/** One track's set: warp mode 4, the clip on its own 1 (no gap), the set in `meter` (3 or
+    4) at the grid's tempo, 124 BPM for speech. Pure. */
+SetOptions setOptions (const Analysis& analysis, MarkerSpacing spacing, int meter, bool clipStartsOnTheOne);
+
 /** Saves one track as the Live Set `set`: the checks of saveProblem, the WAV copy Live
-    needs in audioFolder(set), the clip (warp mode 4, speech at 124 BPM, starting on the 1
-    only when asked and warped) and the set in `meter` at the grid's tempo (124 for
-    speech). `progress` (may be empty) gets the copied fraction in [0, 1]; false stops the
-    copy with "Cancelled". A failure leaves an existing set as it was; its text is
-    translated, except the Live Set writer's own English texts. Any thread. */
-juce::Result saveSet (const Analysis& analysis, const juce::File& set, MarkerSpacing spacing, int meter,
-                      bool clipStartsOnTheOne, const std::function<bool (double)>& progress);
+    needs in audioFolder(set), the clip (starting on the 1 only when asked and warped) and
+    the set, as the options say. `progress` (may be empty) gets the copied fraction in
+    [0, 1]; false stops the copy with "Cancelled". A failure leaves an existing set as it
+    was; its text is translated, except the Live Set writer's own English texts. Any
+    thread. */
+juce::Result saveSet (const Analysis& analysis, const juce::File& set, const SetOptions& options,
+                      const std::function<bool (double)>& progress);
 
 } // namespace tc::saveflow

@@ -467,7 +467,7 @@ TEST_F (BatchWindowTest, ControlsStoreTheirChoices)
     settle();
     EXPECT_FALSE (panel.exportThreeFour.isVisible());
     EXPECT_TRUE (panel.setThreeFour.isVisible());
-    EXPECT_EQ (panel.trackList.audioOptions().format, 1);
+    EXPECT_EQ ((int) panel.trackList.audioOptions().format, 1);
 
     panel.gapBox.setSelectedId (1);
     settle();

@@ -94,7 +94,7 @@ TEST (SaveJob, ProblemsFoundBeforeWriting)
         EXPECT_EQ (flow::saveProblem (c.a, c.set), c.problem) << c.set.getFileName();
         if (c.problem.isNotEmpty())
         {
-            EXPECT_EQ (flow::saveSet (c.a, c.set, tc::MarkerSpacing::everyBeat, 4, false, {}).getErrorMessage(), c.problem);
+            EXPECT_EQ (flow::saveSet (c.a, c.set, flow::setOptions (c.a, tc::MarkerSpacing::everyBeat, 4, false), {}).getErrorMessage(), c.problem);
         }
     }
     EXPECT_EQ (namesIn (sets), before);
@@ -118,7 +118,7 @@ TEST (SaveJob, TheSetItWrites)
 
     auto song = trackOf (ogg);
     const auto set = sets.getChildFile ("Song [Tactora].als");
-    const auto written = flow::saveSet (song, set, tc::MarkerSpacing::everyBeat, 4, true, {});
+    const auto written = flow::saveSet (song, set, flow::setOptions (song, tc::MarkerSpacing::everyBeat, 4, true), {});
     ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
     EXPECT_EQ (namesIn (sets), juce::StringArray ({ "Song [Tactora] Audio", "Song [Tactora] Audio/Song.wav",
                                                     "Song [Tactora].als" }));
@@ -138,7 +138,7 @@ TEST (SaveJob, TheSetItWrites)
     auto speech = song;
     speech.grid.kind = tc::Grid::speech;
     const auto talk = sets.getChildFile ("Talk.als");
-    ASSERT_TRUE (flow::saveSet (speech, talk, tc::MarkerSpacing::everyBeat, 4, true, {}).wasOk());
+    ASSERT_TRUE (flow::saveSet (speech, talk, flow::setOptions (speech, tc::MarkerSpacing::everyBeat, 4, true), {}).wasOk());
     root = tc::test::readLiveSet (talk);
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (tc::test::setValue (*root, "MainTrack/DeviceChain/Mixer/Tempo/Manual"), "124");
@@ -159,15 +159,18 @@ TEST (SaveJob, AFailureLeavesTheOldSet)
 
     const auto written = [&] {
         const tc::test::FileSizeLimit limit (2048); // the new set is larger: its write fails part-way
-        return flow::saveSet (trackOf (wav), set, tc::MarkerSpacing::everyBeat, 4, false, {});
+        const auto track = trackOf (wav);
+        return flow::saveSet (track, set, flow::setOptions (track, tc::MarkerSpacing::everyBeat, 4, false), {});
     }();
     EXPECT_EQ (written.getErrorMessage(), "Can't write " + set.getFullPathName());
     EXPECT_EQ (set.loadFileAsString(), "the old set");
     EXPECT_EQ (namesIn (sets), juce::StringArray ({ "Song.als" }));
 
     int calls = 0;
-    const auto stopped = flow::saveSet (trackOf (ogg, 20.0), sets.getChildFile ("Long.als"), tc::MarkerSpacing::everyBeat,
-                                        4, false, [&] (double) { return ++calls < 2; });
+    const auto long20 = trackOf (ogg, 20.0);
+    const auto stopped = flow::saveSet (long20, sets.getChildFile ("Long.als"),
+                                        flow::setOptions (long20, tc::MarkerSpacing::everyBeat, 4, false),
+                                        [&] (double) { return ++calls < 2; });
     EXPECT_EQ (stopped.getErrorMessage(), "Cancelled");
     EXPECT_EQ (namesIn (sets), juce::StringArray ({ "Long Audio", "Song.als" })); // the copy's folder, empty
 }

@@ -1,6 +1,7 @@
 # One static library per part of a subsystem, from the sources its CMakeLists names. Links
 # name only what the library itself uses, so the build keeps the subsystems' order.
-set(TACTORA_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers -Wno-unused-parameter)
+set(TACTORA_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers -Wno-unused-parameter
+  -Werror=delete-incomplete)
 
 # tc_library(NAME SOURCES file.cpp... LINKS target...)
 function(tc_library name)

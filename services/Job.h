@@ -63,7 +63,11 @@ public:
     using Work = std::function<Result (Control&)>;
     using Done = std::function<void (Result)>;
 
-    Job (Work w, Done d) : work (std::move (w)), home (std::make_shared<Home> (std::move (d))) {}
+    /** `firstStage` is the stage name until the work reports one. */
+    Job (Work w, Done d, juce::String firstStage = {})
+        : work (std::move (w)), home (std::make_shared<Home> (std::move (d))), stageName (std::move (firstStage))
+    {
+    }
 
     ~Job()
     {

@@ -137,7 +137,7 @@ int main (int argc, char** argv)
         {
             const auto set = dir.getChildFile ("worker" + juce::String (run)).getChildFile ("Set.als");
             set.getParentDirectory().createDirectory();
-            main.saveChooserShown = [set] (const juce::File&, std::function<void (const juce::File&)> chosen) {
+            main.getSaveAndExport().chooserShown = [set] (const juce::File&, std::function<void (const juce::File&)> chosen) {
                 chosen (set);
             };
             const auto start = Clock::now();

@@ -81,9 +81,9 @@ int languagePictures (const juce::File& dir, int language, const juce::File& aud
     script.answer (R"({"ok":false,"error":"busy"})");
     tc::MainComponent main;
     main.setSize (980, 640);
-    main.livePort = script.port();
+    main.getSender().port = script.port();
     std::vector<tc::livelink::Box> shown;
-    main.liveBoxShown = [&shown] (const tc::livelink::Box& box, std::function<void (int)>) { shown.push_back (box); };
+    main.getBoxes().shown = [&shown] (const tc::livelink::Box& box, std::function<void (int)>) { shown.push_back (box); };
 
     tc::test::pumpUntil ([&] { return script.connections() > 0 && main.getLiveState() == -1; }, 10000);
     failures += saveLaunch (main, name ("launch", "offline")) ? 0 : 1;
@@ -127,7 +127,7 @@ int languagePictures (const juce::File& dir, int language, const juce::File& aud
     script.answer (helloIn ("4/4"));
     main.handOver (tc::test::songForWindow (audio, 3));
     main.sendToAbleton();
-    main.livePort = tc::test::freePort();
+    main.getSender().port = tc::test::freePort();
     main.sendToAbleton();
     tc::livelink::remoteScriptsFolder().getChildFile ("Tactora").deleteRecursively();
     main.sendToAbleton();

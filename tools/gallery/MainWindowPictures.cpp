@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisDriver.h"
 #include "analysis/audio/AudioFormats.h"
+#include "batch/window/BatchWindow.h"
 #include "services/Settings.h"
 #include "support/AudioFiles.h"
 #include "support/Voice.h"

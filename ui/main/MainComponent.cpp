@@ -4,17 +4,13 @@
 #include "services/Settings.h"
 #include "services/Updates.h"
 #include "space/Colours.h"
-#include "text/Translations.h"
-#include "ui/main/AnalysisJob.h"
-#include "ui/main/KeyTable.h"
-#include "ui/common/StatusLine.h"
-#include "ui/main/TrackSetup.h"
 #include "space/WaveStyle.h"
-#include "batch/window/BatchPanel.h"
-#include "batch/window/BatchWindow.h"
-#include "ui/wave/WaveBands.h"
-#include "ui/main/WindowLayout.h"
+#include "text/Translations.h"
 #include "ui/common/KeyNames.h"
+#include "ui/common/StatusLine.h"
+#include "ui/main/KeyTable.h"
+#include "ui/main/TrackSetup.h"
+#include "ui/main/WindowLayout.h"
 #include "ui/warp/MarkerCommands.h"
 
 namespace tc
@@ -47,6 +43,46 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     sourcePlayer.setSource (&player);
     deviceManager.addAudioCallback (&sourcePlayer);
     audioOutput = std::make_unique<AudioOutput> (deviceManager);
+
+    access.setStatus = [this] (const juce::String& text, juce::Colour colour) { setStatus (text, colour); };
+    access.statusFits = [this] (const juce::String& text) { return statusFits (text); };
+    access.track = [this] { return track.installed(); };
+    access.markerSpacing = [this] { return markerSpacing; };
+    sender = std::make_unique<LiveSender> (access, boxes);
+    saving = std::make_unique<SaveAndExport> (access, boxes);
+    batch = std::make_unique<BatchLink> (access);
+    wireChildren();
+
+    setWantsKeyboardFocus (true);
+    statusText = tr (emptyStatus);
+    setSize (1180, 780);
+    applyLanguage();
+    startTimerHz (30);
+
+    updates::scheduleAutomaticCheck (this, [this] (const updates::Release& release) {
+        updateNotice.announce (release);
+        resized();
+    });
+}
+
+// The children and what their clicks, and the parts' reports, lead to.
+void MainComponent::wireChildren()
+{
+    track.onShown = [this] (bool keepView) { trackShown (keepView); };
+    track.onApplied = [this] (const Grid& grid) {
+        if (const auto* a = track.installed())
+            batch->followEdit (a->file, grid);
+    };
+    track.onDragged = [this] { overview.repaint(); };
+    track.takeOverEdits = [this] (Analysis& a) { batch->takeEditsInto (a); };
+    sender->onLiveStateChanged = [this] { repaintArea (launchArea); };
+    saving->onBusyChanged = [this] {
+        saveLiveSetButton.setEnabled (! saving->isSaving());
+        exportAudioButton.setEnabled (! saving->isExporting());
+    };
+    batch->openFile = [this] (const juce::File& file) { openFile (file); };
+    batch->onMarkerSpacing = [this] (MarkerSpacing spacing) { setMarkerSpacing (spacing); };
+    batch->onWindowOpened = [this] { resized(); };
 
     settingsButton.onClick = [this] { showSettings(); };
     addAndMakeVisible (settingsButton);
@@ -106,7 +142,7 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
         l.slider.setSliderStyle (juce::Slider::LinearHorizontal);
         l.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         l.slider.setRange (0.0, 1.0);
-        const double value = savedLevel (appSettings(), l.id, l.fallback);
+        const double value = settings::levelFromText (appSettings().getValue (l.id), l.fallback);
         l.slider.setValue (value, juce::dontSendNotification);
         l.level = (float) value;
         // The store saves by itself a moment later: a dragged slider writes many values.
@@ -164,53 +200,23 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     addChildComponent (vocalNotice);
     updateNotice.onSkip = [] (const updates::Release& release) { updates::skip (release); };
     addChildComponent (updateNotice);
-
-    probeThread = std::make_unique<Worker> ("Tactora worker", [this, self = SafePointer<MainComponent> (this)] (
-                                                                  juce::Thread& thread) { liveProbe (thread, self); });
-    probeThread->startThread (juce::Thread::Priority::normal);
-
-    setWantsKeyboardFocus (true);
-    statusText = tr (emptyStatus);
-    setSize (1180, 780);
-    applyLanguage();
-    startTimerHz (30);
-
-    updates::scheduleAutomaticCheck (this, [this] (const updates::Release& release) {
-        updateNotice.announce (release);
-        resized();
-    });
 }
 
 MainComponent::~MainComponent()
 {
     stopTimer();
 
-    // The worker looks at its stop request well within this wait; should it still run, the
-    // Worker's destructor waits on: a thread is never killed.
-    if (analysisThread != nullptr)
-        analysisThread->stop (10000);
-    analysisThread.reset();
-    cancelPendingUpdate();
+    // The analysis looks at its stop request well within the job's wait; should it still
+    // run, the job waits on: a thread is never killed.
+    analysisJob.reset();
     hyperspace.stopTimer();
-    // A stopped export or save removes what it had begun and posts nothing.
-    for (auto* worker : { exportThread.get(), saveThread.get() })
-        if (worker != nullptr)
-            worker->stop (10000);
-    exportThread.reset();
-    saveThread.reset();
-    delete exportDialog.getComponent();
-
-    // Its panel stops the batch's job, waiting for it as long as it takes to notice.
-    delete batchWindow.getComponent();
-
-    // The probe's wait and its request both end on the stop request, well within 3 s. A
-    // send stops waiting for Live's answer; its result is dropped.
-    if (probeThread != nullptr)
-        probeThread->stop (3000);
-    for (auto& send : sendThreads)
-        send->signalThreadShouldExit();
-    for (auto& send : sendThreads)
-        send->stop (3000);
+    // A stopped export or save removes what it had begun and reports nothing; the export
+    // dialog closes with them.
+    saving.reset();
+    // The batch window's panel stops the batch's job, waiting for it as long as it takes.
+    batch.reset();
+    // The probe and every send stop waiting for Live; a send's answer is dropped.
+    sender.reset();
     delete settingsDialog.getComponent();
 
     deviceManager.removeAudioCallback (&sourcePlayer);
@@ -223,16 +229,17 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
 }
 
-double MainComponent::savedLevel (const juce::PropertySet& store, juce::StringRef key, double fallback)
-{
-    return settings::levelFromText (store.getValue (key), fallback);
-}
-
 void MainComponent::setStatus (const juce::String& text, juce::Colour colour)
 {
     statusText = text;
     statusColour = colour;
     repaint();
+}
+
+void MainComponent::show (const std::optional<StatusLine>& status)
+{
+    if (status)
+        setStatus (status->text, status->colour);
 }
 
 bool MainComponent::statusFits (const juce::String& text) const
@@ -279,11 +286,7 @@ void MainComponent::applyLanguage()
     zovoView.earlierButton.setTooltip (tr ("Move the 1 a beat earlier, when the high click isn't on the 1"));
     zovoView.laterButton.setTooltip (tr ("Move the 1 a beat later, when the high click isn't on the 1"));
 
-    if (auto* window = batchWindow.getComponent())
-    {
-        window->setName (tr ("Tactora Batch"));
-        window->panel->applyLanguage();
-    }
+    batch->applyLanguage();
 
     settingsButton.setTooltip (tr ("Settings: audio output, language, export folder and updates"));
     const auto zoomTip = tr ("Zoom: also the trackpad (pinch), the mouse wheel, or the keys + - 0");
@@ -297,9 +300,9 @@ void MainComponent::applyLanguage()
     musicLevelSlider.setTooltip (tr ("How loud the track plays in Tactora, only for listening: Live and your exports always "
                                      "get it as it is"));
 
-    if (analysisThread == nullptr)
+    if (analysisJob == nullptr)
     {
-        if (analysis != nullptr)
+        if (track.isOpen())
             showAnalysisStatus();
         else
             setStatus (tr (emptyStatus), space::colours::dim);
@@ -313,7 +316,7 @@ void MainComponent::applyLanguage()
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
-    switch (keyCommand (key, { zovoView.pressInProgress(), batchWindow != nullptr, analysis != nullptr }))
+    switch (keyCommand (key, { zovoView.pressInProgress(), getBatchWindow() != nullptr, track.isOpen() }))
     {
         case KeyCommand::none: return false;
         case KeyCommand::settings: showSettings(); break;
@@ -332,7 +335,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
 void MainComponent::togglePlay()
 {
-    if (analysis == nullptr)
+    if (! track.isOpen())
         return;
     auto& transport = player.transport;
     if (transport.isPlaying())
@@ -347,13 +350,10 @@ void MainComponent::togglePlay()
 
 void MainComponent::clearTrack()
 {
-    if (analysis == nullptr || analysisThread != nullptr)
+    if (! track.isOpen() || analysisJob != nullptr)
         return;
 
-    player.stop();
-    player.close();
-    undoManager.clearUndoHistory();
-    dragGridSaved = false;
+    track.clear();
     vocalNotice.setVisible (false);
 
     zovoView.setData (nullptr, nullptr, 0.0, false);
@@ -361,9 +361,6 @@ void MainComponent::clearTrack()
     zovoView.setVisible (false);
     overview.setVisible (false);
 
-    analysis.reset();
-    bands.reset();
-    snapReader.reset();
     refreshReadouts();
 
     setStatus (tr (emptyStatus), space::colours::dim);

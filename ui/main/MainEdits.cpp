@@ -1,13 +1,14 @@
-// Editing the open track's grid: recording and installing edits, undo and redo, and the
-// marker drag that the warp view reports.
+// The window's side of editing the open track: the keys, menus and the warp view's marker
+// reports go to the track, which decides; here its status shows and the view follows.
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
-#include "ui/warp/MarkerCommands.h"
+#include "services/Settings.h"
+#include "text/Translations.h"
 #include "ui/main/TrackSetup.h"
-#include "ui/warp/BeatEdit.h"
-#include "ui/warp/GridEdit.h"
+#include "ui/warp/MarkerCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tc
@@ -15,36 +16,19 @@ namespace tc
 
 bool MainComponent::editing() const
 {
-    return analysis != nullptr && ! zovoView.pressInProgress();
-}
-
-double MainComponent::trackDuration() const
-{
-    return analysis != nullptr ? durationOf (*analysis) : 0.0;
+    return track.isOpen() && ! zovoView.pressInProgress();
 }
 
 void MainComponent::refreshReadouts()
 {
-    flightDataShown = flightData (analysis.get(), markerSpacing);
+    flightDataShown = flightData (track.installed(), markerSpacing);
 }
 
-void MainComponent::commitGrid (const Grid& before, const Grid& after)
+void MainComponent::trackShown (bool keepView)
 {
-    recordEdit (undoManager, [this] (const Grid& grid) { applyGrid (grid); }, before, after);
-}
-
-void MainComponent::applyGrid (const Grid& grid)
-{
-    if (analysis == nullptr)
+    zovoView.setData (&player.grid, track.getBands(), track.duration(), keepView);
+    if (! keepView)
         return;
-    analysis->grid = grid;
-
-    // A speech clicks on the player's own steady grid, which edits never replace.
-    if (player.grid.kind != Grid::speech && grid.kind != Grid::speech)
-        player.setGrid (grid);
-    zovoView.setData (&player.grid, bands.get(), trackDuration(), true);
-    applyGridToBatch (analysis->grid);
-
     refreshReadouts();
     resized();
     overview.repaint();
@@ -53,73 +37,127 @@ void MainComponent::applyGrid (const Grid& grid)
 
 void MainComponent::undoOrRedo (bool redo)
 {
-    if (! editing())
-        return;
-    const bool done = redo ? undoManager.redo() : undoManager.undo();
-    const auto status = commands::undoStatus (redo, done);
-    setStatus (status.text, status.colour);
+    if (editing())
+        show (track.undoOrRedo (redo));
 }
 
 void MainComponent::markerMoved (int index, double seconds, ZovoView::MovePhase phase, bool freely)
 {
-    if (analysis == nullptr)
+    show (track.markerMoved (index, seconds, phase, freely));
+}
+
+void MainComponent::shiftOne (int direction)
+{
+    if (editing())
+        show (track.shiftOne (direction));
+}
+
+void MainComponent::putBack (int index)
+{
+    if (editing())
+        show (track.putBack (index));
+}
+
+void MainComponent::takeOneOut (int index)
+{
+    if (editing())
+        show (track.takeOneOut (index));
+}
+
+void MainComponent::setOneHere (int index)
+{
+    if (editing())
+        show (track.setOneHere (index));
+}
+
+void MainComponent::toggleMeter()
+{
+    if (editing())
+        show (track.toggleMeter());
+}
+
+void MainComponent::showMarkerMenu (int index)
+{
+    const auto* a = track.installed();
+    if (a == nullptr)
         return;
-    auto& grid = analysis->grid;
-    if (index < 0 || index >= (int) grid.beats.size() || grid.kind == Grid::speech)
+    const auto menu = commands::markerMenu (a->grid, index);
+    if (! menu)
         return;
 
-    if (phase == ZovoView::Cancelled)
-    {
-        if (dragGridSaved)
-        {
-            dragGridSaved = false;
-            applyGrid (gridBeforeDrag);
-        }
-        const auto status = commands::cancelledDrag();
-        setStatus (status.text, status.colour);
-        return;
-    }
-    if (! std::isfinite (seconds))
-    {
-        // A drop at no time at all ends the drag as Escape would, without a word.
-        if (phase == ZovoView::Dropped && dragGridSaved)
-        {
-            dragGridSaved = false;
-            applyGrid (gridBeforeDrag);
-        }
-        return;
-    }
-
-    if (! dragGridSaved)
-    {
-        gridBeforeDrag = grid;
-        dragGridSaved = true;
-    }
-    beatedit::move (grid, index, seconds);
-
-    if (phase == ZovoView::Dragging)
-    {
-        player.moveBeat (index, grid.beats[(size_t) index]);
-        overview.repaint();
-        return;
-    }
-
-    auto* reader = snapReader.get();
-    const auto snap = [reader] (double t) {
-        commands::Snap s;
-        bool readable = false;
-        s.attack = beatedit::snapToAttack (reader, t, s.found, &readable);
-        s.readable = readable;
-        return s;
-    };
-    auto decision = commands::dropMarker (grid, index, freely, snap, analysis->file.getFullPathName());
-    grid = std::move (decision.after);
-    dragGridSaved = false;
-    if (grid.beats == gridBeforeDrag.beats)
-        applyGrid (grid);
+    juce::PopupMenu popup;
+    popup.addSectionHeader (menu->heading);
+    popup.addItem (tr ("PUT IT BACK WHERE TACTORA HAD IT"), menu->putBackEnabled, false, [this, index] { putBack (index); });
+    popup.addItem (tr ("PUT ALL MOVED MARKERS BACK (%1)", juce::String (menu->movedCount)), menu->movedCount > 0, false,
+                   [this] { putBack (-1); });
+    popup.addSeparator();
+    if (menu->takeThisOneOut)
+        popup.addItem (tr ("TAKE THIS 1 OUT"), true, false, [this, index] { takeOneOut (index); });
     else
-        commitGrid (gridBeforeDrag, grid);
-    setStatus (decision.status.text, decision.status.colour);
+        popup.addItem (tr ("THE 1 IS HERE FROM NOW ON"), menu->oneItemEnabled, false, [this, index] { setOneHere (index); });
+    popup.addItem (tr ("TAKE OUT EVERY 1 YOU SET (%1)", juce::String (menu->setOnes)), menu->setOnes > 0, false,
+                   [this] { takeOneOut (-1); });
+    popup.showMenuAsync (juce::PopupMenu::Options());
+}
+
+void MainComponent::setMarkerSpacing (MarkerSpacing spacing)
+{
+    markerSpacing = spacing;
+    writeSetting ("markers", commands::spacingWord (spacing));
+
+    zovoView.markerSpacing = spacing;
+    markersButton.setButtonText (tr (commands::spacingCaption (spacing)));
+    zovoView.updateLiveExact();
+    zovoView.repaint();
+    batch->showMarkerSpacing (spacing);
+    refreshReadouts();
+    repaint();
+
+    if (const auto* a = track.installed())
+        if (const auto status = commands::spacingStatus (a->grid, spacing, track.duration()))
+            setStatus (status->text, status->colour);
+}
+
+void MainComponent::showMarkersMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("ZOVO MARKERS FOR LIVE"));
+    const struct
+    {
+        const char* text;
+        MarkerSpacing spacing;
+    } items[] = { { "EVERY BEAT", MarkerSpacing::everyBeat },
+                  { "EVERY BAR", MarkerSpacing::everyBar },
+                  { "EVERY 8 BARS", MarkerSpacing::every8Bars } };
+    for (const auto& item : items)
+        menu.addItem (tr (item.text), true, markerSpacing == item.spacing,
+                      [this, spacing = item.spacing] { setMarkerSpacing (spacing); });
+    menu.showMenuAsync (juce::PopupMenu::Options());
+}
+
+void MainComponent::showNextCheck()
+{
+    const auto* a = track.installed();
+    if (a == nullptr)
+        return;
+    const auto spot = commands::nextCheck (a->grid, player.grid, player.position() + 0.05);
+    if (! spot)
+        return;
+
+    player.seek (spot->seekTo);
+    // The spot's own time, as the seek keeps it within the track: the transport's position
+    // may fall a sample short of it, just outside a view that starts there.
+    const double at = std::min (spot->seekTo, std::max (0.0, player.transport.getLengthInSeconds() - 0.01));
+    if (std::abs (at - zovoView.playhead) > 1e-4)
+    {
+        zovoView.playhead = at;
+        zovoView.repaint();
+    }
+    if (spot->range)
+        zovoView.setVisibleDisplayRange (spot->range->first, spot->range->second);
+    else
+        zovoView.showWhole();
+    setStatus (spot->status.text, spot->status.colour);
 }
 
 } // namespace tc

@@ -4,8 +4,6 @@
 #include "analysis/Analysis.h"
 #include "text/Translations.h"
 #include "space/Colours.h"
-#include "ui/main/ExportFlow.h"
-#include "ui/main/SaveFlow.h"
 #include "ui/main/ViewMotion.h"
 #include "ui/main/WindowLayout.h"
 
@@ -16,7 +14,7 @@ namespace tc
 
 WindowLayout MainComponent::currentLayout() const
 {
-    return windowLayout ((float) getWidth(), (float) getHeight(), batchWindow != nullptr);
+    return windowLayout ((float) getWidth(), (float) getHeight(), getBatchWindow() != nullptr);
 }
 
 void MainComponent::resized()
@@ -37,7 +35,7 @@ void MainComponent::resized()
     hyperspace.setBounds (l.overlay);
     updateNotice.setBounds (l.updateNotice);
 
-    const bool installed = analysis != nullptr;
+    const bool installed = track.isOpen();
     originalButton.setBounds (l.original);
     warpedButton.setBounds (l.warped);
     originalButton.setVisible (installed);
@@ -53,9 +51,9 @@ void MainComponent::resized()
         key->setVisible (installed);
     }
     batchButton.setBounds (l.batch);
-    batchButton.setVisible (batchWindow != nullptr);
+    batchButton.setVisible (getBatchWindow() != nullptr);
 
-    const Grid* grid = installed ? &analysis->grid : nullptr;
+    const Grid* grid = installed ? &track.installed()->grid : nullptr;
     const auto rowKeys = rowKeysShown (grid);
     meterButton.setBounds (l.meter);
     markersButton.setBounds (l.markers);
@@ -100,30 +98,20 @@ void MainComponent::timerCallback()
     animTime += 1.0 / 30.0;
 
     // The batch window opened or closed since the last layout: BATCH and the strip follow.
-    if (batchButton.isVisible() != (batchWindow != nullptr))
+    if (batchButton.isVisible() != (getBatchWindow() != nullptr))
         resized();
 
     // An export's progress, else a save's, in the status line.
-    if (exportThread != nullptr || saveThread != nullptr)
+    if (const auto text = saving->progressText(); text && *text != statusText)
+        setStatus (*text, space::amber);
+
+    if (hyperspace.isVisible() && analysisJob != nullptr)
     {
-        const auto text = exportThread != nullptr ? exportflow::exportingText (exportBpm, exportProgress.load())
-                                                  : saveflow::savingText (saveProgress.load());
-        if (text != statusText)
-            setStatus (text, space::amber);
+        hyperspace.progress = analysisJob->fraction();
+        hyperspace.stage = tr (analysisJob->stage());
     }
 
-    if (hyperspace.isVisible())
-    {
-        juce::String label;
-        {
-            const juce::ScopedLock lock (analysisLock);
-            label = progressText;
-        }
-        hyperspace.progress = progressFraction.load();
-        hyperspace.stage = tr (label);
-    }
-
-    if (analysis == nullptr)
+    if (! track.isOpen())
     {
         repaintArea (screenArea);
         return;

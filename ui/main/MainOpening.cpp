@@ -69,7 +69,7 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
-    if (clickOpensChooser (e.position, screenArea, analysis != nullptr, analysisThread != nullptr))
+    if (clickOpensChooser (e.position, screenArea, track.isOpen(), analysisJob != nullptr))
         chooseFile();
 }
 
@@ -98,7 +98,7 @@ void MainComponent::chooseFile()
 
 void MainComponent::openFile (const juce::File& file)
 {
-    if (analysisThread != nullptr)
+    if (analysisJob != nullptr)
         return;
 
     // A FIFO or a device would block the reader for ever; a folder is for the batch.
@@ -118,61 +118,23 @@ void MainComponent::openFile (const juce::File& file)
     hyperspace.setVisible (true);
     hyperspace.toFront (false);
     hyperspace.startTimerHz (Hyperspace::ticksPerSecond);
-
-    progressFraction = 0.0;
-    {
-        const juce::ScopedLock lock (analysisLock);
-        progressText = "Reading";
-    }
     setStatus (tr ("Listening to %1", file.getFileName()), space::colours::dim);
 
-    analysisThread = std::make_unique<Worker> ("Tactora worker", [this, file] (juce::Thread& thread) {
-        auto result = analyseForWindow (
-            file,
-            [this, &thread] (double fraction, const juce::String& label) {
-                progressFraction = fraction;
-                const juce::ScopedLock lock (analysisLock);
-                progressText = label;
-                return ! thread.threadShouldExit();
-            },
-            [&thread] { return ! thread.threadShouldExit(); });
-
-        // What was there before goes out of the lock, as everything slow does.
-        std::unique_ptr<Analysis> oldAnalysis;
-        std::unique_ptr<WaveBands> oldBands;
-        std::unique_ptr<juce::AudioFormatReader> oldReader, oldSnapReader;
-        {
-            const juce::ScopedLock lock (analysisLock);
-            oldAnalysis = std::exchange (pendingAnalysis, std::move (result.analysis));
-            oldBands = std::exchange (pendingBands, std::move (result.bands));
-            oldReader = std::exchange (pendingReader, std::move (result.reader));
-            oldSnapReader = std::exchange (pendingSnapReader, std::move (result.snapReader));
-        }
-        triggerAsyncUpdate();
-    });
-    analysisThread->startThread (juce::Thread::Priority::normal);
-}
-
-void MainComponent::handleAsyncUpdate()
-{
-    AnalysisResult result;
-    {
-        const juce::ScopedLock lock (analysisLock);
-        result.analysis = std::move (pendingAnalysis);
-        result.bands = std::move (pendingBands);
-        result.reader = std::move (pendingReader);
-        result.snapReader = std::move (pendingSnapReader);
-    }
-
-    if (analysisThread != nullptr)
-    {
-        analysisThread->stop (5000);
-        analysisThread.reset();
-    }
-    hyperspace.stopTimer();
-    hyperspace.setVisible (false);
-
-    handOver (std::move (result));
+    using AnalysisJob = Job<AnalysisResult>;
+    analysisJob = std::make_unique<AnalysisJob> (
+        [file] (AnalysisJob::Control& c) {
+            return analyseForWindow (
+                file, [&c] (double fraction, const juce::String& label) { return c.progress (fraction, label); },
+                [&c] { return c.keepGoing(); });
+        },
+        [this] (AnalysisResult result) {
+            analysisJob.reset();
+            hyperspace.stopTimer();
+            hyperspace.setVisible (false);
+            handOver (std::move (result));
+        },
+        "Reading");
+    analysisJob->start();
 }
 
 void MainComponent::handOver (AnalysisResult result)
@@ -180,35 +142,19 @@ void MainComponent::handOver (AnalysisResult result)
     if (result.analysis == nullptr)
         return;
     // A failure keeps the installed track, its player source and its view as they were.
-    if (! isUsable (*result.analysis) || result.reader == nullptr)
+    if (const auto installed = track.install (std::move (result)); installed.failed())
     {
-        const auto error = result.analysis->error;
-        setStatus (error.isNotEmpty() ? error : tr ("Tactora can't read this file."), space::colours::alert);
+        setStatus (installed.getErrorMessage(), space::colours::alert);
         return;
     }
 
-    analysis = std::move (result.analysis);
-    bands = result.bands != nullptr ? std::move (result.bands) : std::make_unique<WaveBands>();
-    snapReader = std::move (result.snapReader);
-
-    // The history belongs to the track it edited.
-    undoManager.clearUndoHistory();
-    dragGridSaved = false;
-    takeBatchEdits();
-
-    if (bands->lowPeaks.empty())
-        bands->build (analysis->mono, analysis->sampleRate);
-    std::vector<float>().swap (analysis->mono);
-
-    const double duration = durationOf (*analysis);
-    player.load (std::move (result.reader));
-    player.setLoudness (analysis->loudness);
-    player.setGrid (Player::clickGrid (analysis->grid, duration));
+    const auto& analysis = *track.installed();
+    const double duration = track.duration();
     player.metronomeOn = metronomeSwitch.getToggleState();
 
-    zovoView.setData (&player.grid, bands.get(), duration, false);
+    zovoView.setData (&player.grid, track.getBands(), duration, false);
     zovoView.setVisible (true);
-    overview.bands = bands.get();
+    overview.bands = track.getBands();
     overview.setVisible (true);
     zovoView.mapping.blend = 0.0;
     zovoView.repaint();
@@ -217,7 +163,7 @@ void MainComponent::handOver (AnalysisResult result)
     else
         zovoView.showWhole();
 
-    const bool speech = analysis->grid.kind == Grid::speech;
+    const bool speech = analysis.grid.kind == Grid::speech;
     morphFrom = 0.0;
     morphTo = speech ? 0.0 : 1.0;
     morphStart = now() + 250.0;
@@ -226,7 +172,7 @@ void MainComponent::handOver (AnalysisResult result)
     warpedButton.setToggleState (! speech, juce::dontSendNotification);
     warpedButton.setEnabled (! speech);
 
-    vocalNotice.setVisible (analysis->grid.kind != Grid::fullTrack);
+    vocalNotice.setVisible (analysis.grid.kind != Grid::fullTrack);
     if (vocalNotice.isVisible())
         vocalNotice.toFront (false);
 
@@ -238,10 +184,11 @@ void MainComponent::handOver (AnalysisResult result)
 
 void MainComponent::showAnalysisStatus()
 {
-    if (analysis == nullptr)
-        return;
-    const auto status = analysisStatus (analysis->grid);
-    setStatus (status.text, status.colour);
+    if (const auto* a = track.installed())
+    {
+        const auto status = analysisStatus (a->grid);
+        setStatus (status.text, status.colour);
+    }
 }
 
 } // namespace tc

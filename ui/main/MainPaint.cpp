@@ -125,7 +125,7 @@ void MainComponent::paint (juce::Graphics& g)
     paintPlayingRings (g);
     paintFlightData (g);
     paintZovoDrive (g);
-    drawLaunch (g, launchArea, sendButton.getBounds(), liveState.load(), livePlacement());
+    drawLaunch (g, launchArea, sendButton.getBounds(), getLiveState(), LiveSender::placement());
     drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
 }
 
@@ -151,7 +151,7 @@ void MainComponent::paintHeader (juce::Graphics& g)
                 false);
 
     const float nameWidth = std::max ((float) getWidth() - 48.0f, 0.0f) - 870.0f;
-    if (analysis != nullptr && nameWidth > 0.0f)
+    if (const auto* analysis = track.installed(); analysis != nullptr && nameWidth > 0.0f)
     {
         g.setColour (light);
         g.setFont (space::font (15.0f));
@@ -162,7 +162,7 @@ void MainComponent::paintHeader (juce::Graphics& g)
 
 void MainComponent::paintEmptyScreen (juce::Graphics& g)
 {
-    if (analysis != nullptr)
+    if (track.isOpen())
     {
         if (dragHighlight)
         {

@@ -1,6 +1,8 @@
-// The settings dialog as the main window opens it, and what its changes do here.
+// The settings dialog as the main window opens it, what its changes do here, and the
+// update check.
 #include "ui/main/MainComponent.h"
 
+#include "services/Updates.h"
 #include "ui/settings/SettingsPanel.h"
 
 namespace tc
@@ -24,6 +26,14 @@ void MainComponent::showSettings()
     panel->onPlacementChanged = [this] { repaint(); };
     panel->onCheckNow = [this] { checkForUpdates (true); };
     settingsDialog = SettingsPanel::launch (std::move (panel), this);
+}
+
+void MainComponent::checkForUpdates (bool manual)
+{
+    updates::check (manual, this, [this] (const updates::Release& release) {
+        updateNotice.announce (release);
+        resized();
+    });
 }
 
 } // namespace tc

@@ -98,12 +98,12 @@ void MainComponent::paintZovoDrive (juce::Graphics& g)
     const float tH = std::min ({ ih, 92.0f, 46.0f });
     const float textWidth = std::max (iw - 108.0f, 0.0f);
 
-    space::drawGlowText (g, timeText (analysis != nullptr ? player.position() : 0.0),
+    space::drawGlowText (g, timeText (track.isOpen() ? player.position() : 0.0),
                          { area.getX() + 132.0f, area.getY() + 26.0f, textWidth, std::max (tH - 6.0f, 0.0f) }, 34.0f, light,
                          juce::Justification::centredLeft, 0.6f, true);
     g.setColour (space::colours::dim);
     g.setFont (space::font (13.0f));
-    g.drawText (tr ("of %1", timeText (trackDuration())),
+    g.drawText (tr ("of %1", timeText (track.duration())),
                 juce::Rectangle<float> (area.getX() + 132.0f, in.getY() + tH, textWidth, std::min (std::min (ih, 92.0f) - tH, 20.0f)),
                 juce::Justification::centredLeft, true);
     paintMusicLabel (g);

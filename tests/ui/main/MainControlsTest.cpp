@@ -8,6 +8,7 @@
 #include "space/Colours.h"
 #include "text/Translations.h"
 #include "batch/window/BatchPanel.h"
+#include "batch/window/BatchWindow.h"
 #include "support/AudioFiles.h"
 #include "support/Grids.h"
 #include "support/Synthetic.h"

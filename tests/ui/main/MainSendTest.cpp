@@ -53,8 +53,8 @@ struct Window
         tc::appSettings().setValue ("sendTo", "new");
         main = std::make_unique<tc::MainComponent>();
         main->setSize (width, height);
-        main->livePort = port;
-        main->liveBoxShown = [this] (const Box& box, std::function<void (int)> answer) {
+        main->getSender().port = port;
+        main->getBoxes().shown = [this] (const Box& box, std::function<void (int)> answer) {
             shown.push_back ({ box, std::move (answer) });
         };
     }
@@ -337,7 +337,7 @@ TEST_F (MainSend, TheMeterQuestion)
 TEST_F (MainSend, TheMeterQuestionsKeys)
 {
     Window w (tc::test::freePort());
-    w.main->liveBoxShown = nullptr;
+    w.main->getBoxes().shown = nullptr;
     const tc::livelink::MeterAsk ask { "SEND TO ABLETON", "This song counts in 3 (a waltz).", "KEEP 4/4", "SWITCH TO 3/4",
                                        "CANCEL" };
     for (const auto& [key, expected] : { std::pair { juce::KeyPress::returnKey, 1 }, { juce::KeyPress::escapeKey, 0 } })

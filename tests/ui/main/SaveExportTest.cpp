@@ -100,11 +100,11 @@ struct Window
         main = std::make_unique<tc::MainComponent>();
         main->setSize (1180, 780);
         // The chooser and the questions wait here for the test's answer.
-        main->saveChooserShown = [this] (const juce::File& proposed, std::function<void (const juce::File&)> chosen) {
+        main->getSaveAndExport().chooserShown = [this] (const juce::File& proposed, std::function<void (const juce::File&)> chosen) {
             proposals.add (proposed.getFullPathName());
             choose = std::move (chosen);
         };
-        main->liveBoxShown = [this] (const tc::livelink::Box& box, std::function<void (int)> answer) {
+        main->getBoxes().shown = [this] (const tc::livelink::Box& box, std::function<void (int)> answer) {
             questions.push_back ({ box, std::move (answer) });
         };
     }

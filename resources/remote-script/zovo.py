@@ -53,7 +53,9 @@ When the answer carries what:
   that the clip holds, `total` how many were sent, `one_bar` is the bar the 1 really
   sits on. `differs` lists what Live holds other than asked: "warping", "warp_mode",
   "markers" (missing, or markers of Live's own off the line of those sent), "start",
-  "end", "position". A marker or setting Live refuses is written to Live's Log.txt.
+  "end", "position". `held` gives what Live holds (warping, warp mode, start, end,
+  and in the Arrangement the clip's position and the beat of its 1) for a person who
+  checks by hand. A marker or setting Live refuses is written to Live's Log.txt.
 """
 import bisect
 import time
@@ -455,14 +457,22 @@ class ZovoJob(object):
             tolerance = liveapi.BEAT_TOLERANCE if req.warped else liveapi.SECOND_TOLERANCE
             if abs(start - want_start) > tolerance:
                 differs.append("start")
+            # A warped clip's length in the song is its markers' span; an unwarped one's
+            # depends on the set's tempo all along it, so only its end marker is checked.
             if abs(end - want_end) > tolerance or (
-                    "end_time" in state and abs(state["end_time"] - state["start_time"] - self._length(start, end)) > 1e-3):
+                    req.warped and "end_time" in state
+                    and abs(state["end_time"] - state["start_time"] - (end - start)) > 1e-3):
                 differs.append("end")
+        shift = self._shift if req.warped else 0.0
+        held = {"warping": state["warping"], "warp_mode": state["warp_mode"],
+                "start": round(start - shift, 6), "end": round(end - shift, 6)}
         if self._arrangement:
             if abs(state["start_time"] - self._at) > liveapi.BEAT_TOLERANCE:
                 differs.append("position")
+            held["position"] = round(state["start_time"], 6)
             if self._planned_one is not None:
                 self._answer["one_bar"] = self._one_bar(state, start)
+                held["one_at"] = round(self._one_at(state, start), 6)
 
         answer = dict(self._answer)
         answer["ok"] = True
@@ -471,23 +481,23 @@ class ZovoJob(object):
         answer["signature"] = _signature_text(liveapi.signature(self._song))
         if req.warped:
             answer["signature_asked"] = _signature_text(req.meter())
+        # What Live holds, for a person checking by hand (tools/live-check); the
+        # program reads `differs`.
+        answer["held"] = held
         if differs:
             answer["differs"] = differs
-            self._log("Live holds another %s than asked" % ", ".join(differs))
+            self._log("what Live holds differs from what was asked: %s" % ", ".join(differs))
         return answer
 
-    def _length(self, start, end):
-        """How long the clip should be in the song, in beats."""
+    def _one_at(self, state, start):
+        """The song beat where the 1 (unwarped: the first word) really plays."""
         if self._req.warped:
-            return end - start
-        return (end - start) * liveapi.tempo(self._song) / 60.0
+            return state["start_time"] + self._shift - start
+        return state["start_time"] + (self._req.first_sound - start) * liveapi.tempo(self._song) / 60.0
 
     def _one_bar(self, state, start):
         """The Live bar where the 1 (unwarped: the first word) really plays."""
-        if self._req.warped:
-            one = state["start_time"] + self._shift - start
-        else:
-            one = state["start_time"] + (self._req.first_sound - start) * liveapi.tempo(self._song) / 60.0
+        one = self._one_at(state, start)
         if self._meters is not None:
             number = self._meters.bar_number(one)
         else:

@@ -48,6 +48,38 @@ TEST_F (LiveLink, TheHarnessSendsAndWordsTheAnswer)
     EXPECT_EQ (harnessSend ({ json.getFullPathName(), "--spacing", "often" }).code, 1);
 }
 
+// The check a person with Live runs (tools/live-check), here against the fake: it sends its
+// click track through the harness and compares what Live holds with what it sent.
+TEST_F (LiveLink, TheLiveCheckComparesWhatLiveHoldsWithWhatWasSent)
+{
+    struct Case
+    {
+        const char* quirks;
+        int code;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        { "workable", 0, "Live holds what was sent." },
+        { "all", 1, "Live holds something else than was sent" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.quirks);
+        FakeLive live (temp.folder, juce::String (R"({"tracks": [{"name": "Drums"}], "selected": 0, "quirks": ")") + c.quirks + "\"}");
+        ASSERT_TRUE (live.hello().reached);
+        juce::ChildProcess check;
+        ASSERT_TRUE (check.start (juce::StringArray { TACTORA_PYTHON, "-B", juce::String (TACTORA_SOURCE_DIR) + "/tools/live-check/live_check.py",
+                                                      "--harness", TACTORA_HARNESS, "--port", juce::String (live.port),
+                                                      "--folder", temp.folder.getChildFile ("check").getFullPathName() },
+                                  juce::ChildProcess::wantStdOut));
+        const auto out = check.readAllProcessOutput();
+        ASSERT_TRUE (check.waitForProcessToFinish (150000));
+        EXPECT_EQ ((int) check.getExitCode(), c.code) << out;
+        EXPECT_TRUE (out.contains ("the 1's bar")) << out;
+        EXPECT_TRUE (out.contains (c.verdict)) << out;
+    }
+}
+
 // Live as public projects found Live 12 to behave (tests/livelink/script/Live.py names
 // each behaviour and its source): what the script can work around gives the clip as
 // sent; what it can't (no Complex warp mode in Live Intro) still gives the clip, and the

@@ -14,6 +14,7 @@ script then sees World.song through FakeCInstance.song(). Nothing beyond what th
 script uses is modelled: a call the script makes that is missing here fails the tests.
 """
 import os
+import wave
 
 QUIRKS = {
     # PhotonicVelocity/LiveAPI, reference_old/tracks/Clip.md (probed on Live 12):
@@ -27,6 +28,11 @@ QUIRKS = {
     # The same page, looping: "Toggle ON -> OFF (arrangement): ... if the timeline is
     # shorter than the marker span, the end marker is clamped ... The clip never grows".
     "loop_off_clamps_end": "switching looping off clamps an Arrangement clip's end to its length",
+    # adamjmurray/producer-pal, notes on arrangement operations: "Setting start_marker or
+    # end_marker on unlooped arrangement clips is unreliable. The workaround: Enable
+    # looping ... Set all markers ... Disable looping"; "When looping is disabled on a
+    # warped arrangement clip, loop_end reverts to its default."
+    "arrangement_unlooped_writes_ignored": "an unlooped Arrangement clip ignores writes to its start and end",
     # adamjmurray/producer-pal, notes on arrangement operations: "Arrangement clip end_time
     # cannot be changed after creation by any means for warped clips"; "Setting
     # start_marker or end_marker on unlooped arrangement clips is unreliable".
@@ -197,13 +203,17 @@ class _Clip(object):
                 self._end = self._start + self._extent
         self._reshape()
 
+    def _ignores_writes(self):
+        return (not self._looping and self.start_time is not None
+                and self._world.quirk("arrangement_unlooped_writes_ignored"))
+
     @property
     def start_marker(self):
         return self._start
 
     @start_marker.setter
     def start_marker(self, value):
-        if not self._looping and self._world.quirk("start_marker_ignored_unlooped"):
+        if self._ignores_writes() or (not self._looping and self._world.quirk("start_marker_ignored_unlooped")):
             return
         self._set_start(value)
 
@@ -213,6 +223,8 @@ class _Clip(object):
 
     @end_marker.setter
     def end_marker(self, value):
+        if self._ignores_writes():
+            return
         if not self._looping and self._world.quirk("end_marker_inert_unlooped"):
             self._inert_end = float(value)
             return
@@ -224,6 +236,8 @@ class _Clip(object):
 
     @loop_start.setter
     def loop_start(self, value):
+        if self._ignores_writes():
+            return
         if not self._looping:
             return self._set_start(value)
         if value >= self._loop[1]:
@@ -236,6 +250,8 @@ class _Clip(object):
 
     @loop_end.setter
     def loop_end(self, value):
+        if self._ignores_writes():
+            return
         if not self._looping:
             return self._set_end(value)
         if value <= self._loop[0]:
@@ -709,8 +725,15 @@ class World(object):
         return name in self.quirks
 
     def duration(self, path):
-        """The audio file's length in seconds, as Live reads it."""
-        return self.durations.get(path, 30.0)
+        """The audio file's length in seconds, as Live reads it: a WAV's own, or what the
+        test says, else 30 s."""
+        if path in self.durations:
+            return self.durations[path]
+        try:
+            with wave.open(path, "rb") as w:
+                return w.getnframes() / float(w.getframerate())
+        except (OSError, EOFError, wave.Error):
+            return 30.0
 
     def later(self, work):
         self._later.append(work)

@@ -84,8 +84,11 @@ def test_arrangement_puts_the_1_on_a_bar_after_the_clicked_one(script, world, au
     request = zovo(audio)
     answer = script.ask(request)
 
+    mode = 4 if not reported(world, request) else 0
     assert answer == expect(world, request, ok=True, where="arrangement", one_bar=3, target_name="Song",
-                            markers=8, total=8, signature="4/4", signature_asked="4/4")
+                            markers=8, total=8, signature="4/4", signature_asked="4/4",
+                            held={"warping": True, "warp_mode": mode, "start": -1.0, "end": 7.0,
+                                  "position": 7.0, "one_at": 8.0})
     drums, new = world.tracks
     assert drums.arrangement_clips == ()
     assert new.name == "Song"
@@ -96,8 +99,7 @@ def test_arrangement_puts_the_1_on_a_bar_after_the_clicked_one(script, world, au
     assert clip.start_time == 7.0  # the audio starts one beat before the 1
     assert held["one_at"] == 8.0
     assert held["length"] == pytest.approx(8.0)
-    assert (clip.name, clip.warping) == ("Song", True)
-    assert clip.warp_mode == (4 if not reported(world, request) else 0)
+    assert (clip.name, clip.warping, clip.warp_mode) == ("Song", True, mode)
     # The Session slot it was made in is empty again.
     assert not any(s.has_clip for s in new.clip_slots)
 

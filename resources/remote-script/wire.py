@@ -8,6 +8,7 @@ short `error`, which the program shows after "Live: ".
 A line may be 1 MiB of 70,000 warp markers, more than one update_display tick may spend
 on it: LineParser and ZovoCheck do their work a bounded piece per call.
 """
+import array
 import json
 import json.decoder
 import math
@@ -65,7 +66,9 @@ class LineParser(object):
     """A request line parsed a bounded piece per step(): the structure is walked here,
     one token at a time, while numbers, strings and runs of small array elements (warp
     markers) go through Python's own C scanner with the same bounded-number rules as
-    parse_line. What it accepts and refuses is what json.loads would."""
+    parse_line. What it accepts and refuses is what json.loads would; only the pairs in
+    the top-level "markers" come back as tuples, which Python's collector soon stops
+    walking (70,000 lists would make each of its passes take milliseconds)."""
 
     def __init__(self, raw):
         try:
@@ -73,7 +76,8 @@ class LineParser(object):
         except UnicodeDecodeError:
             raise BadRequest("The request isn't UTF-8 text")
         self._at = 0
-        self._stack = []  # [container, key waiting for its value, may take elements in bulk]
+        # [container, key waiting for its value, may take elements in bulk, pairs as tuples]
+        self._stack = []
         self._expect = _VALUE
         self.value = None
         self.done = False
@@ -142,7 +146,9 @@ class LineParser(object):
     def _open(self, container, i, expect):
         if len(self._stack) >= MAX_DEPTH:
             raise ValueError("nested too deep")
-        self._stack.append([container, None, isinstance(container, list)])
+        pairs = (len(self._stack) == 1 and isinstance(container, list)
+                 and isinstance(self._stack[0][0], dict) and self._stack[0][1] == "markers")
+        self._stack.append([container, None, isinstance(container, list), pairs])
         self._at = i + 1
         self._expect = expect
 
@@ -155,7 +161,7 @@ class LineParser(object):
             try:
                 values, stop = _scan(piece, 0)
                 if stop == len(piece):
-                    frame[0].extend(values)
+                    frame[0].extend([tuple(v) if v.__class__ is list else v for v in values] if frame[3] else values)
                     self._at = end + 1
                     self._expect = _COMMA_OR_CLOSE
                     return True
@@ -251,6 +257,28 @@ def _marker_list(data):
     return value
 
 
+class Markers(object):
+    """The sent markers, (seconds, beat) each, kept in two arrays of doubles: Python's
+    collector never walks them, however many there are."""
+
+    def __init__(self):
+        self.times = array.array("d")
+        self.beats = array.array("d")
+
+    def __len__(self):
+        return len(self.times)
+
+    def __getitem__(self, i):
+        return self.times[i], self.beats[i]
+
+    def __iter__(self):
+        return zip(self.times, self.beats)
+
+    def append(self, marker):
+        self.times.append(marker[0])
+        self.beats.append(marker[1])
+
+
 def _check_markers(value, markers, count):
     """Checks and appends up to `count` more of the sent markers; True when all are in.
     Each list read is let go at once: 70,000 of them would make every pass of Python's
@@ -260,7 +288,7 @@ def _check_markers(value, markers, count):
     pairs = value[start:stop]
     value[start:stop] = [None] * (stop - start)
     for pair in pairs:
-        if not isinstance(pair, list) or len(pair) != 2:
+        if not isinstance(pair, (list, tuple)) or len(pair) != 2:
             raise BadRequest("Each warp marker must be [seconds, beat]")
         t, b = pair
         if (isinstance(t, bool) or isinstance(b, bool) or not isinstance(t, (int, float))
@@ -336,7 +364,7 @@ class Zovo(object):
         if isinstance(mode, bool) or not isinstance(mode, int) or mode not in WARP_MODES:
             raise BadRequest("`zovo_mode` must be one of Live's warp modes")
         self.warp_mode = mode
-        self.markers = []
+        self.markers = Markers()
         if warped and check_markers:
             raw = _marker_list(data)
             _check_markers(raw, self.markers, len(raw))

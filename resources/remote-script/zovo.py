@@ -79,8 +79,7 @@ class WarpLine(object):
     and on past the first and the last along their segments."""
 
     def __init__(self, markers):
-        self.times = [t for t, _b in markers]
-        self.beats = [b for _t, b in markers]
+        self.times, self.beats = markers.times, markers.beats
 
     def beat_at(self, t):
         times, beats = self.times, self.beats

@@ -26,10 +26,15 @@ LINES = [
 ]
 
 
+def as_json(value):
+    """The value with the markers' tuples as the lists JSON has."""
+    return json.loads(json.dumps(value))
+
+
 @pytest.mark.parametrize("raw", LINES)
 def test_pieces_give_what_json_gives(raw):
     value, _steps = piecewise(raw)
-    assert value == json.loads(raw)
+    assert as_json(value) == json.loads(raw)
 
 
 @pytest.mark.parametrize("raw, says", [
@@ -60,7 +65,7 @@ def test_seventy_thousand_markers_take_many_small_steps():
     raw = json.dumps({"cmd": "zovo", "markers": markers}, separators=(",", ":")).encode()
     assert len(raw) < wire.MAX_LINE
     value, steps = piecewise(raw)
-    assert value["markers"] == markers
+    assert as_json(value)["markers"] == markers
     # Runs of markers of at most BULK_CHARS each: the line never goes through in one piece.
     assert steps >= len(raw) // wire.BULK_CHARS
 

@@ -90,6 +90,51 @@ juce::String minutesAndSeconds (double t)
     return juce::String (minutes) + ":" + juce::String (seconds).paddedLeft ('0', 2);
 }
 
+// What the script found Live holding other than was sent, named in the UI language. Only
+// the codes the script uses are named; anything else a peer sends is left out, never a key.
+juce::StringArray differing (const juce::var& differs)
+{
+    juce::StringArray names;
+    if (const auto* codes = differs.getArray())
+        for (const auto& code : *codes)
+        {
+            const auto c = code.isString() ? code.toString() : juce::String();
+            const auto name = c == "warping"     ? tr ("Warp")
+                            : c == "warp_mode" ? tr ("warp mode")
+                            : c == "markers"   ? tr ("warp markers")
+                            : c == "start"     ? tr ("start marker")
+                            : c == "end"       ? tr ("end marker")
+                            : c == "position"  ? tr ("position")
+                                               : juce::String();
+            if (name.isNotEmpty())
+                names.addIfNotAlreadyThere (name);
+        }
+    return names;
+}
+
+bool saysItDiffers (const Reply& reply)
+{
+    const auto* codes = member (reply, "differs").getArray();
+    return codes != nullptr && ! codes->isEmpty();
+}
+
+// A partial success: the clip is in Live, but Live holds something else than was sent.
+AnswerMessage notAsSent (const Reply& reply, const juce::String& meterNote)
+{
+    AnswerMessage o;
+    const auto names = differing (member (reply, "differs"));
+    const auto plain = tr ("In Live, but not as sent: check the clip in Live.");
+    if (names.isEmpty())
+        o.text = plain + meterNote;
+    else
+    {
+        o.text = tr ("In Live, but not as sent (%1): check the clip in Live.", names.joinIntoString (tr (", "))) + meterNote;
+        o.shorter.add (plain + meterNote);
+    }
+    o.level = 1;
+    return o;
+}
+
 enum class Target
 {
     selected,
@@ -122,8 +167,10 @@ Common common (const Reply& reply)
     return c;
 }
 
-AnswerMessage unwarped (const Common& c)
+AnswerMessage unwarped (const Reply& reply, const Common& c)
 {
+    if (saysItDiffers (reply))
+        return notAsSent (reply, {});
     AnswerMessage o;
     const auto barText = c.bar ? juce::String (*c.bar) : juce::String();
     switch (c.target)
@@ -190,6 +237,8 @@ AnswerMessage warped (const Reply& reply, const Common& c, int songMeter, const 
         o.level = 2;
         return o;
     }
+    if (saysItDiffers (reply))
+        return notAsSent (reply, meterNote);
 
     const auto markerText = juce::String (markers);
     const auto barText = c.bar ? juce::String (*c.bar) : juce::String();
@@ -275,7 +324,7 @@ AnswerMessage answerMessage (const Reply& reply, int songMeter, const Grid* grid
         return { tr ("Live: %1", reply.error), 2, {} };
 
     const auto c = common (reply);
-    return songMeter == 0 ? unwarped (c) : warped (reply, c, songMeter, grid);
+    return songMeter == 0 ? unwarped (reply, c) : warped (reply, c, songMeter, grid);
 }
 
 juce::String meterText (const juce::String& text)

@@ -24,7 +24,10 @@ struct AnswerMessage
     3 or 4; grid (may be null) is the sent track's, for the hint on 1s off Live's bars.
     Every member the script sent is checked: numbers must be finite and in range, texts
     lose control characters and are capped, and only "arrangement" and "session" are
-    translated. Pure; any thread. */
+    translated. When the script read back something else than it was sent (`differs`,
+    a list of "warping", "warp_mode", "markers", "start", "end", "position"), a send
+    whose markers all went in is a partial success (level 1) naming what differs, never
+    a plain one. Pure; any thread. */
 AnswerMessage answerMessage (const Reply& reply, int songMeter, const Grid* grid);
 
 /** A time signature such as " 04/04 " as "4/4": numerator 1 to 99, denominator 1, 2, 4,

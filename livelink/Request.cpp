@@ -104,9 +104,15 @@ Reply request (const juce::var& message, int timeoutMs, int port, const ShouldSt
     const auto deadline = Clock::now() + timeout;
     std::vector<char> buffer;
     size_t lineEnd = std::string::npos;
+    bool peerEnded = false;
     char piece[pieceBytes];
-    while (Clock::now() < deadline && socket.isConnected())
+    while (Clock::now() < deadline)
     {
+        if (! socket.isConnected())
+        {
+            peerEnded = true;
+            break;
+        }
         if (stopped (shouldStop))
         {
             reply.error = tr ("Live didn't answer");
@@ -114,12 +120,18 @@ Reply request (const juce::var& message, int timeoutMs, int port, const ShouldSt
         }
         const int ready = socket.waitUntilReady (true, roundUntil (deadline));
         if (ready < 0)
+        {
+            peerEnded = true;
             break;
+        }
         if (ready == 0)
             continue;
         const int n = socket.read (piece, pieceBytes, false);
         if (n <= 0)
+        {
+            peerEnded = true;
             break;
+        }
         const auto before = buffer.size();
         buffer.insert (buffer.end(), piece, piece + n);
         if (buffer.size() > maxAnswerBytes)
@@ -137,6 +149,14 @@ Reply request (const juce::var& message, int timeoutMs, int port, const ShouldSt
         }
     }
 
+    // A line still unfinished when the time ran out is no answer, however much of it came:
+    // a peer that drips bytes must not pass for one that finished. Only a peer that closed
+    // its side has said all it will.
+    if (lineEnd == std::string::npos && ! peerEnded)
+    {
+        reply.error = tr ("Live didn't answer");
+        return reply;
+    }
     const size_t length = lineEnd != std::string::npos ? lineEnd : buffer.size();
     if (length == 0)
     {

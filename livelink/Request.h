@@ -27,6 +27,8 @@ using ShouldStop = std::function<bool()>;
     Connecting takes at most 800 ms. One connection per call, no retry; blocks the
     calling thread, any thread.
 
+    A line whose line feed hasn't come when the time runs out is no answer ("Live didn't
+    answer"), however much of it arrived; one the script ended by closing is still read.
     The reply is read at most 1,048,576 bytes far and decoded once; a line nested
     deeper than JSON replies ever are counts as not JSON. A message holding a number
     that isn't finite is not sent ("Couldn't send to Live", not reached). The script's

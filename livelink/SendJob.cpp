@@ -12,7 +12,6 @@ namespace
 {
 constexpr int zovoMode = 4;
 constexpr double speechTempo = 124.0;
-constexpr int zovoTimeoutMs = 120000;
 } // namespace
 
 juce::File sendFolder()
@@ -32,7 +31,7 @@ Reply sendTrack (const Analysis& analysis, const SendOptions& options, const Sho
     const auto message = zovoRequest (clip, analysis.grid.firstWord, options.setMeter, options.placement, failed.error);
     if (message.isVoid())
         return failed;
-    return request (message, zovoTimeoutMs, options.port, shouldStop);
+    return request (message, options.answerTimeoutMs, options.port, shouldStop);
 }
 
 } // namespace tc::livelink

@@ -16,8 +16,9 @@ struct InstanceChannelOptions
     juce::File runtimeFolder;
     /** A second launch's whole exchange: connecting, sending, waiting for the answer. */
     int sendTimeoutMs = 5000;
-    /** How long the listener gives one peer to deliver its message and take the answer.
-        Keep it well below sendTimeoutMs: a peer that waits behind a silent one needs it. */
+    /** How long the listener gives one peer to deliver its whole message and take the
+        answer. Peers are served side by side, so a silent one delays no other; when many
+        wait at once, a newcomer takes the place of the one that has waited longest. */
     int peerTimeoutMs = 1000;
     /** The largest encoded argument list taken, in bytes, and the most arguments. */
     int maxMessageBytes = 256 * 1024;
@@ -34,7 +35,8 @@ struct InstanceChannelOptions
     UTF-8 texts, never as one line to split. A listener holds a lock beside the socket for
     as long as it lives, so a socket left by an instance that ended is known for stale and
     replaced. Messages are bounded in size (maxMessageBytes, maxArguments) and in time
-    (peerTimeoutMs on the listener's side, sendTimeoutMs on the sender's).
+    (peerTimeoutMs on the listener's side, sendTimeoutMs on the sender's), and peers that
+    dawdle never keep another out: the listener serves them side by side.
 
     Failures are juce::Result texts for the log, not for the user: the caller carries on
     without the channel. */

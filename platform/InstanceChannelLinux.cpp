@@ -2,6 +2,7 @@
 
 #include "text/LocaleFreeNumbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // On the wire, a request is the magic "TCI1", the byte length of the encoded list (32-bit
 // big-endian), then the list (see detail::encodeArguments). The answer is one byte: 'Y'
@@ -31,6 +33,8 @@ constexpr char taken = 'Y';
 constexpr char refused = 'N';
 constexpr int headerBytes = 8;
 constexpr int backlog = 16;
+// Peers served at once; beyond this a newcomer replaces the one that has waited longest.
+constexpr size_t maxPeers = 16;
 // A listener that can't accept (out of descriptors) looks again after this pause instead
 // of spinning.
 constexpr int acceptRetryMs = 100;
@@ -412,60 +416,137 @@ public:
     juce::File socket;
 
 private:
+    // One peer between its connection and its answer. Its whole message must arrive, and
+    // its answer leave, before its deadline.
+    struct Peer
+    {
+        Descriptor fd;
+        Clock::time_point deadline;
+        std::vector<char> bytes; // the header, then header and body
+        size_t wanted = headerBytes;
+        char reply = 0;          // set once the message is read: the answer to write
+    };
+
+    // Peers are served side by side, each within its own deadline, so one that dawdles
+    // costs the others nothing. When all places are taken, a newcomer takes the place of
+    // the peer that has waited longest: waiting peers never keep a new one out.
     void run()
     {
+        std::vector<Peer> peers;
+        auto acceptFrom = Clock::time_point {};
         for (;;)
         {
-            pollfd fds[2] = { { listening.get(), POLLIN, 0 }, { stopRead.get(), POLLIN, 0 } };
-            const int ready = ::poll (fds, 2, -1);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0 || fds[1].revents != 0)
+            const auto now = Clock::now();
+            auto wake = Clock::time_point::max();
+            std::vector<pollfd> fds { { stopRead.get(), POLLIN, 0 } };
+            const bool accepting = now >= acceptFrom;
+            fds.push_back ({ accepting ? listening.get() : -1, POLLIN, 0 });
+            if (! accepting)
+                wake = acceptFrom;
+            for (const auto& peer : peers)
+            {
+                fds.push_back ({ peer.fd.get(), (short) (peer.reply != 0 ? POLLOUT : POLLIN), 0 });
+                wake = std::min (wake, peer.deadline);
+            }
+            const int timeout = wake == Clock::time_point::max() ? -1 : juce::jmax (1, remainingMs (wake) + 1);
+            const int ready = ::poll (fds.data(), (nfds_t) fds.size(), timeout);
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (fds[0].revents != 0)
                 return;
 
-            Descriptor peer (::accept4 (listening.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (peer.valid())
-                serve (peer.get());
-            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-            {
-                pollfd stop { stopRead.get(), POLLIN, 0 };
-                if (::poll (&stop, 1, acceptRetryMs) > 0)
-                    return;
-            }
+            for (size_t i = 0; i < peers.size(); ++i)
+                if (fds[i + 2].revents != 0)
+                    step (peers[i]);
+            const auto after = Clock::now();
+            peers.erase (std::remove_if (peers.begin(), peers.end(),
+                                         [after] (const Peer& peer) { return ! peer.fd.valid() || after >= peer.deadline; }),
+                         peers.end());
+
+            if (accepting && fds[1].revents != 0 && ! acceptAll (peers))
+                acceptFrom = Clock::now() + std::chrono::milliseconds (acceptRetryMs);
         }
     }
 
-    void serve (int peer)
+    // Takes every connection waiting; false when accepting fails for want of resources.
+    bool acceptAll (std::vector<Peer>& peers)
     {
-        if (! peerIsThisUser (peer))
-            return;
-        const auto deadline = after (options.peerTimeoutMs);
-        auto answer = [&] (char reply) { writeAll (peer, &reply, 1, deadline); };
+        for (int taken = 0; taken < backlog; ++taken)
+        {
+            Descriptor fd (::accept4 (listening.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (! fd.valid())
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED;
+            if (! peerIsThisUser (fd.get()))
+                continue;
+            if (peers.size() >= maxPeers)
+            {
+                auto oldest = std::min_element (peers.begin(), peers.end(), [] (const Peer& a, const Peer& b) {
+                    return a.deadline < b.deadline;
+                });
+                peers.erase (oldest);
+            }
+            Peer peer;
+            peer.fd = std::move (fd);
+            peer.deadline = after (options.peerTimeoutMs);
+            peers.push_back (std::move (peer));
+            // A sender writes its whole message at once: most are served right away.
+            step (peers.back());
+            if (! peers.back().fd.valid())
+                peers.pop_back();
+        }
+        return true;
+    }
 
-        unsigned char header[headerBytes];
-        if (! readExactly (peer, header, sizeof (header), deadline, stopRead.get()))
-            return;
-        const auto length = bigEndianAt (header + 4);
-        if (std::memcmp (header, magic, sizeof (magic)) != 0 || length > (juce::uint32) juce::jmax (0, options.maxMessageBytes))
-            return answer (refused);
+    // Moves one peer on as far as it can go without waiting; a peer that is done, or has
+    // broken off, is closed.
+    void step (Peer& peer)
+    {
+        while (peer.reply == 0)
+        {
+            if (peer.bytes.size() < peer.wanted)
+            {
+                const auto at = peer.bytes.size();
+                peer.bytes.resize (peer.wanted);
+                const auto got = ::recv (peer.fd.get(), peer.bytes.data() + at, peer.wanted - at, 0);
+                peer.bytes.resize (at + (size_t) juce::jmax<ssize_t> (0, got));
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    return peer.fd.reset();
+                if (got < 0)
+                    return;
+                continue;
+            }
+            if (peer.wanted == headerBytes)
+            {
+                const auto length = bigEndianAt (reinterpret_cast<const unsigned char*> (peer.bytes.data()) + 4);
+                if (std::memcmp (peer.bytes.data(), magic, sizeof (magic)) != 0
+                    || length > (juce::uint32) juce::jmax (0, options.maxMessageBytes))
+                    peer.reply = refused;
+                else
+                    peer.wanted = headerBytes + length;
+                if (peer.wanted > headerBytes || peer.reply != 0)
+                    continue;
+            }
+            const auto arguments = detail::decodeArguments (peer.bytes.data() + headerBytes, peer.wanted - headerBytes,
+                                                            options.maxArguments);
+            peer.reply = arguments && take (*arguments) ? taken : refused;
+            peer.bytes = {};
+        }
 
-        juce::HeapBlock<char> body (juce::jmax<size_t> (1, length));
-        if (! readExactly (peer, body.get(), length, deadline, stopRead.get()))
-            return;
-        const auto arguments = detail::decodeArguments (body.get(), length, options.maxArguments);
-        if (! arguments)
-            return answer (refused);
+        const auto sent = ::send (peer.fd.get(), &peer.reply, 1, MSG_NOSIGNAL);
+        if (sent == 1 || (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            peer.fd.reset();
+    }
 
-        bool took = false;
+    bool take (const juce::StringArray& arguments)
+    {
         try
         {
-            took = receiver != nullptr && receiver (*arguments);
+            return receiver != nullptr && receiver (arguments);
         }
         catch (...)
         {
-            took = false;
+            return false;
         }
-        answer (took ? taken : refused);
     }
 
     const Options options;

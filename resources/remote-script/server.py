@@ -2,10 +2,14 @@
 
 Every socket is non-blocking and each poll does a bounded amount of work, so Live's
 screen never waits on a client: at most ACCEPTS_PER_TICK new connections, at most
-READ_BUDGET bytes read over all connections, one non-blocking send per answer. A
-connection has CONNECTION_SECONDS to deliver its request line and again to take the
-answer; one that dawdles is closed without an answer. Beyond MAX_CONNECTIONS open ones
-a new connection is closed at once.
+READ_BUDGET bytes read over all connections, one non-blocking send per answer.
+
+Idle clients must not keep the program out: a connection has LINE_SECONDS from its
+first moment to deliver its whole request line (the program writes it at once), and
+ANSWER_SECONDS to take the answer; one that dawdles is closed without an answer. With
+MAX_CONNECTIONS open, a newcomer takes the place of the connection that has waited
+longest for its line; only when every one is being worked on or answered is the
+newcomer closed.
 """
 import socket
 import time
@@ -17,7 +21,8 @@ MAX_CONNECTIONS = 8
 ACCEPTS_PER_TICK = 8
 READ_CHUNK = 65536
 READ_BUDGET = 262144
-CONNECTION_SECONDS = 10.0
+LINE_SECONDS = 3.0
+ANSWER_SECONDS = 10.0
 REBIND_SECONDS = 2.0
 
 # A peer that has gone must not take Live down with SIGPIPE.
@@ -31,7 +36,7 @@ class Connection(object):
         self.sock = sock
         self.inbox = bytearray()
         self.outbox = b""
-        self.deadline = now + CONNECTION_SECONDS
+        self.deadline = now + LINE_SECONDS
         self.state = _READING
         self.closed = False
 
@@ -77,7 +82,7 @@ class Server(object):
         except (TypeError, ValueError):
             connection.outbox = wire.encode(wire.failure("The script made an answer it can't send"))
         connection.state = _WRITING
-        connection.deadline = time.monotonic() + CONNECTION_SECONDS
+        connection.deadline = time.monotonic() + ANSWER_SECONDS
         self._write(connection, time.monotonic())
 
     def close(self):
@@ -119,7 +124,7 @@ class Server(object):
             except OSError as e:
                 self._log("accept failed: %s" % (e,))
                 return
-            if len(self._connections) >= MAX_CONNECTIONS:
+            if len(self._connections) >= MAX_CONNECTIONS and not self._make_room():
                 sock.close()
                 continue
             try:
@@ -130,6 +135,17 @@ class Server(object):
                 sock.close()
                 continue
             self._connections.append(Connection(sock, now))
+
+    def _make_room(self):
+        """Closes the connection that has waited longest for its line; False when none
+        is waiting for one."""
+        waiting = [c for c in self._connections if c.state == _READING and not c.closed]
+        if not waiting:
+            return False
+        oldest = min(waiting, key=lambda c: c.deadline)
+        self._close(oldest)
+        self._connections.remove(oldest)
+        return True
 
     def _read(self, c, now, budget):
         if now > c.deadline:

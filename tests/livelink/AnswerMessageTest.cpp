@@ -148,6 +148,27 @@ TEST (LiveAnswerMessage, WordsLivesAnswer)
         { "no hint on a new track instead", R"({"ok":true,"markers":8,"where":"arrangement","target":"new"})", 4, true,
           "In Live: a new track with 8 warp markers (arrangement). Live wouldn't put it on the selected track.", 1,
           { "In Live: a new track (arrangement). Live wouldn't put it on the selected track." } },
+        // Live read back holding something else than was sent: never a plain success.
+        { "Live holds another start and warp mode",
+          R"({"ok":true,"markers":8,"total":8,"where":"arrangement","one_bar":3,"target":"selected","target_name":"D","differs":["start","warp_mode","start"]})",
+          4, true, "In Live, but not as sent (start marker, warp mode): check the clip in Live.", 1,
+          { "In Live, but not as sent: check the clip in Live." } },
+        { "what differs, with the meter note",
+          R"({"ok":true,"markers":8,"total":8,"where":"session","differs":["end"],"signature":"4/4","signature_asked":"3/4"})", 3,
+          false, "In Live, but not as sent (end marker): check the clip in Live. Live kept 4/4: set it to 3/4.", 1,
+          { "In Live, but not as sent: check the clip in Live. Live kept 4/4: set it to 3/4." } },
+        { "only codes the program doesn't know",
+          R"({"ok":true,"markers":8,"total":8,"where":"session","differs":["In Live: %1",7,{"a":1}]})", 4, false,
+          "In Live, but not as sent: check the clip in Live.", 1, {} },
+        { "missing markers say more than what differs",
+          R"({"ok":true,"markers":6,"total":8,"where":"session","differs":["markers","position"]})", 4, false,
+          "In Live, but only 6 of 8 warp markers: check the clip (Live's Log.txt says why).", 2, {} },
+        { "an unwarped clip elsewhere than asked",
+          R"({"ok":true,"where":"arrangement","one_bar":3.5,"target":"selected","target_name":"Voice","differs":["position","warping"]})",
+          0, false, "In Live, but not as sent (position, Warp): check the clip in Live.", 1,
+          { "In Live, but not as sent: check the clip in Live." } },
+        { "an empty or mistyped list is no difference", R"({"ok":true,"markers":8,"where":"session","differs":"start"})",
+          4, false, "In Live: a new track with 8 warp markers (session).", 0, {} },
     };
 
     const auto grid = setOnesOffTheBar();
@@ -187,7 +208,19 @@ TEST (LiveAnswerMessage, SpeaksTheUILanguage)
     const auto name = tc::livelink::answerMessage (
         replyOf (R"({"ok":true,"markers":12,"where":"arrangement","one_bar":3,"target":"selected","target_name":"%3"})"), 4,
         nullptr);
+    const auto differs = tc::livelink::answerMessage (replyOf (R"({"ok":true,"markers":2,"differs":["start","end"]})"), 4, nullptr);
+    tc::setCurrentLanguage (3);
+    const auto differsJa = tc::livelink::answerMessage (replyOf (R"({"ok":true,"markers":2,"differs":["start","end"]})"), 4, nullptr);
     tc::setCurrentLanguage (0);
+    EXPECT_EQ (differs.text, juce::String::fromUTF8 ("En Live, pero no como se envi\xc3\xb3 (marcador de inicio, marcador de fin): "
+                                                     "revisa el clip en Live."));
+    EXPECT_EQ (differsJa.text, juce::String::fromUTF8 ("Live \xe3\x81\xab\xe5\x85\xa5\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f\xe3\x81\x8c"
+                                                       "\xe3\x80\x81\xe9\x80\x81\xe3\x81\xa3\xe3\x81\x9f\xe5\x86\x85\xe5\xae\xb9\xe3\x81\xa8"
+                                                       "\xe9\x81\x95\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xef\xbc\x88"
+                                                       "\xe9\x96\x8b\xe5\xa7\x8b\xe3\x83\x9e\xe3\x83\xbc\xe3\x82\xab\xe3\x83\xbc\xe3\x80\x81"
+                                                       "\xe7\xb5\x82\xe4\xba\x86\xe3\x83\x9e\xe3\x83\xbc\xe3\x82\xab\xe3\x83\xbc\xef\xbc\x89"
+                                                       "\xef\xbc\x9aLive \xe3\x81\xa7\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x83\xe3\x83\x97\xe3\x82\x92"
+                                                       "\xe7\xa2\xba\xe8\xaa\x8d\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84\xe3\x80\x82"));
     EXPECT_EQ (session.text, juce::String::fromUTF8 ("En Live: una pista nueva con 12 marcadores de warp (sesi\xc3\xb3n)."));
     EXPECT_EQ (playing.text, juce::String::fromUTF8 ("Nada enviado: Live est\xc3\xa1 sonando. Detenlo, haz clic en el "
                                                      "comp\xc3\xa1s de tu pista y ENVIAR de nuevo."));

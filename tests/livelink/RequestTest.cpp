@@ -72,7 +72,10 @@ TEST (LiveRequest, AnswersOfTheScriptAndOfWorsePeers)
         { "JSON but no object", answers ({ "[true]\n" }), 2000, "Live said no", false },
         { "1,048,577 bytes without a line feed", answers ({ std::string (1048577, 'x') }), 5000, "Live didn't answer", true },
         { "answers after the time-out", answers ({ "{\"ok\":true}\n" }, 0, 800), 300, "Live didn't answer", true },
-        { "dribbles past the deadline", answers (dribble (R"({"ok":true})"), 100), 300, "Live said no", true },
+        // A line still unfinished at the deadline is no answer, even when what came parses.
+        { "dribbles past the deadline", answers (dribble (R"({"ok":true})"), 100), 300, "Live didn't answer", true },
+        { "a whole object dribbled, its line feed never sent",
+          answers (dribble (R"({"ok":true})" + std::string (40, ' ')), 20), 500, "Live didn't answer", true },
         { "a character split between reads",
           answers ({ "{\"ok\":false,\"error\":\"Caf\xc3", "\xa9 \xe2\x82", "\xac\"}\n" }, 60), 2000,
           "Caf\xc3\xa9 \xe2\x82\xac", false },

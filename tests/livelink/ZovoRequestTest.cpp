@@ -3,7 +3,9 @@
 #include "analysis/Analysis.h"
 #include "livelink/SendJob.h"
 #include "livelink/StandInPeer.h"
+#include "support/AudioFixtures.h"
 #include "support/EncodedAudio.h"
+#include "support/TempFolder.h"
 #include "writers/MainClip.h"
 
 #include <gtest/gtest.h>
@@ -180,5 +182,43 @@ TEST (SendTrack, AnMp3GoesAsItsWavCopy)
     EXPECT_TRUE (copy.existsAsFile());
     EXPECT_EQ (request["name"].toString(), "Song");
     EXPECT_EQ (request["markers"].size(), 6);
+}
+} // namespace
+
+namespace
+{
+// A reply whose bytes keep coming, one at a time, and whose line feed never does: the
+// send's deadline is injected, so the two-minute wait is a fraction of a second here.
+TEST (SendTrack, AReplyStillDrippingAtTheDeadlineIsNoAnswer)
+{
+    tc::test::TempFolder dir;
+    tc::Analysis a;
+    a.file = dir.file ("Song.wav");
+    a.sampleRate = 44100.0;
+    a.lengthInSamples = 44100 * 3;
+    a.numChannels = 1;
+    for (int i = 0; i < 6; ++i)
+        a.grid.beats.push_back (0.25 + 0.5 * i);
+    a.grid.tempo = 120.0;
+    juce::AudioBuffer<float> silence (1, 44100 * 3);
+    silence.clear();
+    ASSERT_TRUE (tc::test::writeAudio (a.file, silence, 44100.0));
+
+    tc::test::StandInPeer peer ([] (int fd, tc::test::StandInPeer& p) {
+        p.record (p.readRequest (fd));
+        for (const char c : std::string (R"({"ok":true,"markers":6,"total":6})") + std::string (200, ' '))
+        {
+            tc::test::StandInPeer::send (fd, std::string (1, c));
+            p.pause (5);
+        }
+    });
+    tc::livelink::SendOptions options;
+    options.folder = dir.file ("Audio");
+    options.port = peer.port();
+    options.answerTimeoutMs = 400;
+    const auto reply = tc::livelink::sendTrack (a, options);
+    EXPECT_TRUE (reply.reached);
+    EXPECT_EQ (reply.error, "Live didn't answer");
+    EXPECT_TRUE (reply.data.isVoid());
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <stdexcept>
@@ -402,12 +403,12 @@ TEST (InstanceChannel, ASilentPeerHoldsTheListenerOnlyUntilItsDeadline)
     ASSERT_TRUE (silent.connected && halfway.connected);
     halfway.send ("TCI1" + bigEndian (64) + "only a part");
 
-    // The real sender waits behind both and still gets through well within its own deadline.
+    // The real sender is served beside them, not after them.
     EXPECT_TRUE (p::InstanceChannel::sendToRunning ({ "/after.wav" }, fixture.options).wasOk());
     EXPECT_EQ (inbox.lists, std::vector<juce::StringArray> { juce::StringArray ("/after.wav") });
-    // Both were dropped without an answer.
-    EXPECT_EQ (silent.answer (0), 0);
-    EXPECT_EQ (halfway.answer (0), 0);
+    // Both are dropped without an answer once their deadline has passed.
+    EXPECT_EQ (silent.answer (3000), 0);
+    EXPECT_EQ (halfway.answer (3000), 0);
 }
 
 TEST (InstanceChannel, StopReturnsPromptlyWhateverThePeerDoes)
@@ -435,5 +436,40 @@ TEST (InstanceChannel, StopReturnsPromptlyWhateverThePeerDoes)
 
     fixture.options.sendTimeoutMs = 300;
     EXPECT_TRUE (p::InstanceChannel::sendToRunning ({ "/late.wav" }, fixture.options).failed());
+}
+} // namespace
+
+namespace
+{
+// Each dawdler sends one byte and then nothing. Served one after another they would keep
+// a second launch out for the sum of their deadlines; side by side, none of them does,
+// not even when there are more of them than the listener has places for.
+TEST (InstanceChannel, DawdlingPeersNeverKeepALaunchOut)
+{
+    ChannelFixture fixture;
+    fixture.options.peerTimeoutMs = 3000;
+    fixture.options.sendTimeoutMs = 1500;
+    Inbox inbox;
+    p::InstanceChannel first (fixture.options);
+    ASSERT_TRUE (first.listen (inbox.receiver()).wasOk());
+
+    for (const int dawdlers : { 10, 40 })
+    {
+        SCOPED_TRACE (dawdlers);
+        std::vector<std::unique_ptr<RawPeer>> waiting;
+        for (int i = 0; i < dawdlers; ++i)
+        {
+            waiting.push_back (std::make_unique<RawPeer> (fixture.socket()));
+            ASSERT_TRUE (waiting.back()->connected);
+            waiting.back()->send ("T");
+        }
+        const auto before = inbox.count();
+        EXPECT_TRUE (p::InstanceChannel::sendToRunning ({ "/second.wav" }, fixture.options).wasOk());
+        EXPECT_EQ (inbox.count(), before + 1);
+        // Every dawdler is closed without an answer, at its deadline or when a newcomer
+        // needed its place.
+        for (auto& peer : waiting)
+            EXPECT_EQ (peer->answer (5000), 0);
+    }
 }
 } // namespace

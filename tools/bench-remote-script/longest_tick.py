@@ -1,5 +1,7 @@
 """How long Live's main thread is held by one update_display call of the Tactora script
-while one client dribbles 1 MiB at it and another sends a 2000-marker "zovo".
+while one client dribbles 1 MiB at it and another sends a 2000-marker "zovo", and while
+a "zovo" of 70,000 markers (short numbers, so the line stays under 1 MiB) is read,
+checked and carried out.
 
 Runs the script from resources/remote-script over the fake of Live's API in
 tests/livelink/script, calling update_display every 10 ms (Live calls it about every
@@ -41,9 +43,9 @@ def dribble(port, payload, seconds, done):
         s.close()
 
 
-def send(port, request, done):
+def send(port, line, done):
     s = socket.create_connection(("127.0.0.1", port))
-    s.sendall((json.dumps(request) + "\n").encode())
+    s.sendall(line)
     s.settimeout(60)
     got = b""
     while b"\n" not in got:
@@ -55,7 +57,7 @@ def send(port, request, done):
     done.append(got)
 
 
-def run(label, dribbled):
+def run(label, dribbled, n=2000):
     world = Live.World()
     world.song.view.selected_track = world.add_track("Drums")
     package = load_script()
@@ -65,19 +67,30 @@ def run(label, dribbled):
     surface.update_display()
 
     audio = os.path.join(ROOT, "resources", "remote-script", "__init__.py")  # any regular file
-    n = 2000
     zovo = {"cmd": "zovo", "path": audio, "name": "Song", "warped": True, "zovo_mode": 4,
             "markers": [[0.25 + 0.5 * i, float(i)] for i in range(n)], "start_beat": -0.5,
             "end_beat": float(n), "bar_beat": 4.0, "first_sound": 0.0, "time_signature": [4, 4]}
+    if n > 2000:
+        # Whole seconds and beats, written tightly, keep 70,000 markers under 1 MiB.
+        zovo.update(markers=[[i + 1, 2 * i] for i in range(n)], start_beat=-2.0, end_beat=2.0 * n)
+    # Only the bytes go to the client: the request's objects would sit in this process
+    # beside the script's and make Python's collector slower than Live's would be.
+    line = (json.dumps(zovo, separators=(",", ":")) + "\n").encode()
+    del zovo
+    world.durations[audio] = 2.0 * n
     dribbled_done, sent_done = [], []
-    threads = [threading.Thread(target=dribble, args=(port, dribbled, 2.0, dribbled_done)),
-               threading.Thread(target=send, args=(port, zovo, sent_done))]
+    threads = [threading.Thread(target=send, args=(port, line, sent_done))]
+    if dribbled is not None:
+        threads.append(threading.Thread(target=dribble, args=(port, dribbled, 2.0, dribbled_done)))
+    else:
+        dribbled_done.append(b"")
     for t in threads:
         t.start()
 
     ticks = []
-    end = time.monotonic() + 30
+    end = time.monotonic() + 120
     while (not dribbled_done or not sent_done) and time.monotonic() < end:
+        world.advance()
         start = time.perf_counter()
         surface.update_display()
         ticks.append(time.perf_counter() - start)
@@ -101,6 +114,7 @@ def main():
     # A whole 1 MiB request line: decoded and parsed in one tick.
     pad = MIB - len(b'{"cmd": "hello", "pad": ""}\n')
     run("a 1 MiB hello", b'{"cmd": "hello", "pad": "' + b"p" * pad + b'"}\n')
+    run("a 70,000-marker zovo", None, 70000)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
-// send ANALYSIS.json [--port N] [--spacing beat|bar|8bars]: the send of SEND TO ABLETON
-// once its checks have passed, for tests, benchmarks and trying the link by hand against
-// a stand-in: the WAV copy where Live needs one (in the Music folder's Tactora/Audio),
-// the "zovo" request with the Live placement of the settings and no meter switch, and
-// Live's answer on stdout as the status line words it. Exit 0 on success, 1 when
-// nothing was sent or Live reports a failure.
+// send ANALYSIS.json [--port N] [--spacing beat|bar|8bars] [--reply]: the send of SEND
+// TO ABLETON once its checks have passed, for tests, benchmarks and trying the link by
+// hand against a stand-in or Live: the WAV copy where Live needs one (in the Music
+// folder's Tactora/Audio), the "zovo" request with the Live placement of the settings and
+// no meter switch, and Live's answer on stdout as the status line words it; with --reply
+// the answer itself follows on a second line, as JSON. Exit 0 on success, 1 when nothing
+// was sent or Live reports a failure.
 #include "AnalysisJson.h"
 #include "Command.h"
 #include "Spacing.h"
@@ -19,7 +20,7 @@
 
 namespace
 {
-constexpr const char* usage = "ANALYSIS.json [--port N] [--spacing beat|bar|8bars]";
+constexpr const char* usage = "ANALYSIS.json [--port N] [--spacing beat|bar|8bars] [--reply]";
 
 int fail (const std::string& message)
 {
@@ -38,9 +39,15 @@ const tc::harness::Register reg ("send", usage, [] (const std::vector<std::strin
     tc::livelink::SendOptions options;
     options.spacing = tc::everyBeat;
     std::string input;
+    bool printReply = false;
     for (size_t i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
+        if (a == "--reply")
+        {
+            printReply = true;
+            continue;
+        }
         if ((a == "--port" || a == "--spacing") && i + 1 >= args.size())
             return fail ("missing value after " + a);
         if (a == "--port")
@@ -78,6 +85,8 @@ const tc::harness::Register reg ("send", usage, [] (const std::vector<std::strin
     const auto reply = tc::livelink::sendTrack (analysis, options);
     const auto o = tc::livelink::answerMessage (reply, songMeter, &analysis.grid);
     std::cout << o.text.toStdString() << "\n";
+    if (printReply)
+        std::cout << juce::JSON::toString (reply.data, true).toStdString() << "\n";
 
     const bool refused = reply.data["refused"].isString() && reply.data["refused"].toString().isNotEmpty();
     return reply.error.isEmpty() && ! refused && o.level < 2 ? 0 : 1;

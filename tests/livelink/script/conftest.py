@@ -1,5 +1,6 @@
 """The script under test runs over the fake Live in this folder, driven by explicit
 update_display calls, with a real socket on a free port."""
+import importlib
 import json
 import os
 import socket
@@ -18,6 +19,7 @@ class Script(object):
     """The loaded script, its instance inside the fake Live, and the port it serves."""
 
     def __init__(self, world):
+        self.world = world
         self.package = load_script()
         self.port = free_port()
         sys.modules["Tactora.surface"].LISTEN_PORT = self.port
@@ -27,6 +29,7 @@ class Script(object):
 
     def tick(self, n=1):
         for _ in range(n):
+            self.world.advance()
             self.surface.update_display()
 
     def connect(self):
@@ -77,8 +80,15 @@ class Script(object):
 
 
 @pytest.fixture
-def world():
-    w = Live.World()
+def quirks():
+    """Live as its Object Model describes it; test modules that exercise Live itself
+    run under every quirk too (see test_zovo.py)."""
+    return ()
+
+
+@pytest.fixture
+def world(quirks):
+    w = Live.World(quirks=quirks)
     drums = w.add_track("Drums")
     w.song.view.selected_track = drums
     return w
@@ -107,3 +117,51 @@ def zovo(path, **members):
                "time_signature": [4, 4]}
     request.update(members)
     return {k: v for k, v in request.items() if v is not None}
+
+
+def save_set(world, folder, main="MainTrack", filler=0):
+    """Writes the world's time signatures as Live saves them in a set (gzipped XML: the
+    main track's TimeSignature automation) and makes it the open set's file. `filler`
+    bytes of other tracks come first, as in a real set."""
+    import gzip
+
+    def value(n, d):
+        return (n - 1) + 99 * {1: 0, 2: 1, 4: 2, 8: 3, 16: 4}[d]
+
+    events = "".join('<EnumEvent Id="%d" Time="%s" Value="%d" />' % (i, "-63072000" if i == 0 else repr(float(s)), value(n, d))
+                     for i, (s, n, d) in enumerate(world.meters))
+    clip_signature = ("<TimeSignature><TimeSignatures><RemoteableTimeSignature><Numerator Value=\"7\" />"
+                      "<Denominator Value=\"8\" /><Time Value=\"0\" /></RemoteableTimeSignature></TimeSignatures></TimeSignature>")
+    tracks = "<AudioTrack Id=\"1\">%s<Filler>%s</Filler></AudioTrack>" % (clip_signature, "x" * filler)
+    xml = ('<?xml version="1.0" encoding="UTF-8"?>\n<Ableton MajorVersion="5" MinorVersion="12.0_12300">'
+           "<LiveSet><Tracks>%s</Tracks><%s><AutomationEnvelopes><Envelopes>"
+           '<AutomationEnvelope Id="1"><EnvelopeTarget><PointeeId Value="8" /></EnvelopeTarget><Automation><Events>'
+           '<FloatEvent Id="0" Time="-63072000" Value="120" /></Events></Automation></AutomationEnvelope>'
+           '<AutomationEnvelope Id="0"><EnvelopeTarget><PointeeId Value="10" /></EnvelopeTarget><Automation><Events>'
+           "%s</Events></Automation></AutomationEnvelope></Envelopes></AutomationEnvelopes>"
+           '<DeviceChain><Mixer><Tempo><LomId Value="0" /><Manual Value="120" /><AutomationTarget Id="8" /></Tempo>'
+           '<TimeSignature><LomId Value="0" /><Manual Value="%d" /><AutomationTarget Id="10">'
+           '<LockEnvelope Value="0" /></AutomationTarget></TimeSignature></Mixer></DeviceChain></%s></LiveSet></Ableton>'
+           % (tracks, main, events, value(*world.meters[0][1:]), main))
+    path = os.path.join(str(folder), "Set.als")
+    with gzip.open(path, "wb") as f:
+        f.write(xml.encode("utf-8"))
+    world.set_path = path
+    return path
+
+
+def script_module(name):
+    """One module of the script, loaded as Live loads the package."""
+    load_script()
+    return importlib.import_module("Tactora." + name)
+
+
+def in_steps(step):
+    """Calls step(deadline) with no time to spare until it gives something true: one
+    bounded piece of work a call. The result and the number of calls."""
+    calls = 1
+    result = step(time.monotonic())
+    while not result:
+        calls += 1
+        result = step(time.monotonic())
+    return result, calls

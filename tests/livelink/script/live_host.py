@@ -7,7 +7,9 @@ fake set, its state is written (whole, by rename) to the --out file.
 usage: live_host.py --scripts DIR --port N --world WORLD.json --out STATE.json [--seconds S]
 
 WORLD.json: {"meters": [[0, 4, 4]], "tracks": [{"name": "Drums", "kind": "audio"}],
-             "selected": 0, "view": "Arranger", "song_time": 0.0, "tempo": 120.0}
+             "selected": 0, "view": "Arranger", "song_time": 0.0, "tempo": 120.0,
+             "quirks": ["leftover_marker", ...], or "all", or "workable" (all that the
+             script can work around)}
 """
 import argparse
 import importlib
@@ -20,7 +22,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def build_world(Live, described):
-    world = Live.World()
+    quirks = described.get("quirks", [])
+    if quirks in ("all", "workable"):
+        quirks = [q for q in Live.QUIRKS if quirks == "all" or q not in Live.REPORTED]
+    world = Live.World(quirks=quirks)
     world.meters = [tuple(m) for m in described.get("meters", [[0.0, 4, 4]])]
     for t in described.get("tracks", [{"name": "Drums"}]):
         world.add_track(t["name"], t.get("kind", "audio"), t.get("frozen", False))
@@ -67,6 +72,7 @@ def main():
     end = time.monotonic() + args.seconds
     try:
         while time.monotonic() < end:
+            world.advance()
             surface.update_display()
             if world.revision != written:
                 written = world.revision

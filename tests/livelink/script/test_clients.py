@@ -95,7 +95,7 @@ def test_a_client_that_closes_its_side_without_a_line_feed_is_answered(script):
 
 
 def test_a_slow_client_is_dropped_at_its_deadline(script, monkeypatch):
-    monkeypatch.setattr(sys.modules["Tactora.server"], "CONNECTION_SECONDS", 0.3)
+    monkeypatch.setattr(sys.modules["Tactora.server"], "LINE_SECONDS", 0.3)
     slow = script.connect()
     end = time.monotonic() + 2.0
     dropped = False
@@ -117,15 +117,65 @@ def test_a_slow_client_is_dropped_at_its_deadline(script, monkeypatch):
     assert hello_works(script)
 
 
-def test_connections_beyond_the_cap_are_closed_at_once(script):
+def _closed(sock, seconds=2.0):
+    sock.setblocking(True)
+    sock.settimeout(seconds)
+    try:
+        return sock.recv(10) == b""
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
+
+
+def test_idle_connections_never_keep_a_send_out(script, world, audio):
+    """Clients that each send one byte and wait take every place the script has; each
+    newcomer takes the place of the one that has waited longest, so the program still
+    gets through, and the idle ones go."""
     cap = sys.modules["Tactora.server"].MAX_CONNECTIONS
-    idle = [script.connect() for _ in range(cap)]
-    script.tick()
+    idle = []
+    for _ in range(cap * 2):
+        s = script.connect()
+        s.send(b"{")
+        idle.append(s)
+        script.tick()
+    assert hello_works(script)
+    assert script.ask(zovo(audio))["ok"] is True
+    assert len(world.tracks[1].arrangement_clips) == 1
+    # The first ones gave their places to those after them.
+    assert _closed(idle[0])
+    for s in idle:
+        s.close()
+
+
+def test_every_idle_connection_is_dropped_at_its_line_deadline(script, monkeypatch):
+    monkeypatch.setattr(sys.modules["Tactora.server"], "LINE_SECONDS", 0.2)
+    idle = [script.connect() for _ in range(3)]
+    for s in idle:
+        s.send(b'{"cmd": "hel')
+    end = time.monotonic() + 1.0
+    while time.monotonic() < end:
+        script.tick()
+        time.sleep(0.01)
+    assert script.surface._server.open_connections() == 0
+    assert all(_closed(s) for s in idle)
+    for s in idle:
+        s.close()
+
+
+def test_a_newcomer_is_closed_only_when_every_place_is_at_work(script, world, audio, monkeypatch):
+    monkeypatch.setattr(sys.modules["Tactora.server"], "MAX_CONNECTIONS", 1)
+    monkeypatch.setattr(sys.modules["Tactora.surface"], "JOB_SLICE", 0.0)  # one step per tick
+    busy = script.connect()
+    busy.sendall((json.dumps(zovo(audio, markers=[[0.5 + 0.25 * i, float(i)] for i in range(500)],
+                                  end_beat=500.0)) + "\n").encode())
+    script.tick(2)
     extra = script.connect()
-    script.tick()
-    time.sleep(0.05)
-    assert extra.recv(10) == b""
-    for s in idle + [extra]:
+    script.tick(2)
+    assert _closed(extra)
+    line = script.exchange(busy)
+    assert json.loads(line)["ok"] is True
+    for s in (busy, extra):
         s.close()
 
 

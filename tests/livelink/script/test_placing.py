@@ -1,16 +1,9 @@
 """The arithmetic that puts the clip on Live's timeline, without Live."""
 import pytest
 
-from conftest import load_script
+from conftest import script_module
 
-placing = None
-
-
-def setup_module():
-    global placing
-    load_script()
-    import Tactora.placing as p
-    placing = p
+placing = script_module("placing")
 
 
 @pytest.mark.parametrize("position, meter, reading, expected", [
@@ -21,8 +14,10 @@ def setup_module():
     (4.5, (6, 8), (2, 4, 1, 0), (3.0, 2)),
     # An earlier 3/4 bar moved the bar lines: Live's reading disagrees with plain 4/4...
     (10.0, (4, 4), (3, 2, 1, 0), None),
-    # ...unless the point is exactly on one of Live's bar lines.
+    # ...unless the point is exactly on one of Live's bar lines, ticks counted from 0 or 1.
     (7.0, (4, 4), (3, 1, 1, 0), (7.0, 3)),
+    (7.0, (4, 4), (3, 1, 1, 1), (7.0, 3)),
+    (7.1, (4, 4), (3, 1, 1, 25), None),
 ])
 def test_clicked_bar(position, meter, reading, expected):
     assert placing.clicked_bar(position, meter[0], meter[1], reading) == expected
@@ -61,3 +56,30 @@ def test_unwarped_place(first_word, on_bar, expected):
     at, bar = placing.unwarped_place(8.0, 3, 4.0, first_word, on_bar)
     assert at == pytest.approx(expected[0])
     assert bar == expected[1]
+
+
+# 4/4 to beat 6 (bar 2 cut short), 3/4 to 12, then 6/8: bars start at 0, 4, 6, 9, 12, 15.
+METERS = [(0.0, 4, 4), (6.0, 3, 4), (12.0, 6, 8)]
+
+
+@pytest.mark.parametrize("beat, at_or_before, from_, number", [
+    (0.0, (0.0, 1), (0.0, 1), 1.0),
+    (5.0, (4.0, 2), (6.0, 3), 2.5),
+    (6.0, (6.0, 3), (6.0, 3), 3.0),
+    (10.5, (9.0, 4), (12.0, 5), 4.5),
+    (13.5, (12.0, 5), (15.0, 6), 5.5),
+    (15.0, (15.0, 6), (15.0, 6), 6.0),
+])
+def test_bar_lines_of_a_set_that_changes_meter(beat, at_or_before, from_, number):
+    meters = placing.Meters(METERS)
+    assert meters.bar_at_or_before(beat) == at_or_before
+    assert meters.bar_from(beat) == from_
+    assert meters.bar_number(beat) == pytest.approx(number)
+
+
+def test_the_saved_meters_place_the_1_across_a_change():
+    meters = placing.Meters(METERS)
+    # Clicked in bar 2 (4..6); 4 beats of lead-in: the first bar line at least 4 beats on is 9.
+    line, number = placing.clicked_bar(5.0, 4, 4, (2, 2, 1, 0), meters)
+    at, start, one_bar = placing.warped_place(line, number, 4.0, -1.0, 4.0, False, meters)
+    assert (line, number, at - start, one_bar) == (4.0, 2, 9.0, 4)

@@ -55,7 +55,7 @@ double lowEndShare (const std::vector<float>& mono, double sampleRate)
     const int b = binAt (lowEndHz, sampleRate);
     const int c = std::min (binAt (highestHz, sampleRate), frameLength / 2);
 
-    juce::dsp::FFT fft (fftOrder);
+    const auto& fft = fftOfOrder (fftOrder);
     std::vector<float> buffer (2 * frameLength);
     std::vector<double> totals, ratios;
 

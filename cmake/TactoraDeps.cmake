@@ -5,6 +5,7 @@ pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorb
 pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3f)
 # What Debian's JUCE build takes from the system rather than its own sources.
 pkg_check_modules(JUCE_SYSTEM REQUIRED IMPORTED_TARGET libcurl libpng libjpeg zlib alsa freetype2 fontconfig)
 

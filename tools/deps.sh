@@ -16,7 +16,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxext-dev libcurl4-openssl-dev
   libflac-dev libvorbis-dev libogg-dev
-  librubberband-dev libopusfile-dev
+  librubberband-dev libopusfile-dev libfftw3-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   python3 python3-onnx python3-numpy python3-mido python3-pytest
   mma fluidsynth fluid-soundfont-gm

@@ -88,7 +88,7 @@ std::vector<float> logMelSpectrogram (const std::vector<float>& x, const std::fu
     for (int j = 0; j < fftSize; ++j)
         window[(size_t) j] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * j / fftSize));
 
-    juce::dsp::FFT fft (fftOrder);
+    const auto& fft = fftOfOrder (fftOrder);
     std::vector<float> buffer (2 * fftSize);
     std::vector<float> magnitude (melBins);
     const auto& bank = melBank();

@@ -228,7 +228,7 @@ BandLevels bandLevels (const std::vector<float>& mono, double sampleRate, int or
     const int lowBin = (int) std::floor (lowBand * N / sampleRate);
     const int highBin = (int) std::floor (highBand * N / sampleRate);
 
-    juce::dsp::FFT fft (order);
+    const auto& fft = fftOfOrder (order);
     std::vector<float> data ((size_t) N * 2);
     BandLevels bands { std::vector<Bands> ((size_t) lastFrame + 1), std::vector<double> ((size_t) lastFrame + 1),
                        levelScale * 2.0 / (G * N) };

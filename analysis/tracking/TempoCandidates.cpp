@@ -57,7 +57,7 @@ std::vector<double> autocorrelation (const std::vector<double>& curve)
     for (size_t i = 0; i < length; ++i)
         data[i] = (float) curve[i] - (float) mean;
 
-    juce::dsp::FFT fft (order);
+    const auto& fft = fftOfOrder (order);
     fft.performRealOnlyForwardTransform (data.data());
     for (size_t bin = 0; bin < size; ++bin)
     {

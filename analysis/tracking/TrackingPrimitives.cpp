@@ -70,11 +70,11 @@ std::vector<double> symmetricHann (int size)
 struct FrameTransform
 {
     explicit FrameTransform (int order)
-        : fft (order), hann (symmetricHann (1 << order)), buffer ((size_t) (2 << order))
+        : fft (fftOfOrder (order)), hann (symmetricHann (1 << order)), buffer ((size_t) (2 << order))
     {
     }
 
-    juce::dsp::FFT fft;
+    const juce::dsp::FFT& fft;
     const std::vector<double> hann;
     std::vector<float> buffer;
 };

@@ -8,6 +8,9 @@
 // library that cannot serve them is an error, not a null pointer.
 #define ORT_API_MANUAL_INIT
 #include <onnxruntime_cxx_api.h>
+#include <onnxruntime_session_options_config_keys.h>
+
+#include "platform/Cores.h"
 
 #include <algorithm>
 #include <array>
@@ -68,6 +71,14 @@ std::string checkTensorNames (Ort::Session& session)
 }
 } // namespace
 
+int detail::intraOpThreads()
+{
+    // The machine's cores overcount for a process pinned to a few of them (taskset, a
+    // container): their threads would share those few and wait on each other.
+    const int physical = std::max (1, juce::SystemStats::getNumPhysicalCpus());
+    return juce::jlimit (1, 8, std::min (physical, platform::usableCores()));
+}
+
 struct BeatModel::Impl
 {
     std::unique_ptr<Ort::Env> env;
@@ -108,7 +119,12 @@ BeatModel::BeatModel (const std::string& modelPath) : impl (std::make_unique<Imp
     {
         impl->env = std::make_unique<Ort::Env> (ORT_LOGGING_LEVEL_WARNING, "Tactora");
         Ort::SessionOptions options;
-        options.SetIntraOpNumThreads (juce::jlimit (1, 8, juce::SystemStats::getNumPhysicalCpus()));
+        options.SetIntraOpNumThreads (detail::intraOpThreads());
+        options.SetInterOpNumThreads (1);
+        // A spinning pool keeps its threads busy between runs and, on a process pinned to
+        // fewer cores, takes them from the one doing the work.
+        options.AddConfigEntry (kOrtSessionOptionsConfigAllowIntraOpSpinning, "0");
+        options.AddConfigEntry (kOrtSessionOptionsConfigAllowInterOpSpinning, "0");
         options.SetGraphOptimizationLevel (GraphOptimizationLevel::ORT_ENABLE_ALL);
         auto session = std::make_unique<Ort::Session> (*impl->env, modelPath.c_str(), options);
         if (auto problem = checkTensorNames (*session); ! problem.empty())

@@ -55,4 +55,12 @@ private:
 /** The process-wide model, loaded from modelFile() on first use. */
 BeatModel& sharedModel();
 
+namespace detail
+{
+/** The session's intra-op thread count: the cores this process may use (its affinity),
+    no more than the machine's physical cores, within 1 ... 8. Read once, when the model
+    loads. */
+int intraOpThreads();
+} // namespace detail
+
 } // namespace tc

@@ -5,6 +5,7 @@
 #include "analysis/audio/DecodedLength.h"
 #include "analysis/model/BeatModel.h"
 #include "analysis/TrackerChoice.h"
+#include "platform/RegularFile.h"
 #include "text/LocaleFreeNumbers.h"
 #include "text/Translations.h"
 
@@ -148,7 +149,7 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
                       "again.");
         return a;
     }
-    if (file.exists() && ! detail::isRegularFile (file))
+    if (file.exists() && ! platform::isRegularFile (file))
     {
         a.error = tr ("Tactora can't read this file.");
         return a;

@@ -1,6 +1,7 @@
 #include "writers/PlayableFile.h"
 
 #include "analysis/audio/AudioFormats.h"
+#include "platform/RegularFile.h"
 #include "text/Translations.h"
 #include "writers/AudioFileWriting.h"
 #include "writers/ExportNaming.h"
@@ -127,7 +128,7 @@ juce::File playableFile (const Analysis& analysis, const juce::File& folder, juc
     // Live gets the track itself, which must be there: a missing file is no success.
     if (! analysis.needsWav)
     {
-        if (detail::isRegularFile (file))
+        if (platform::isRegularFile (file))
             return file;
         error = tr ("Can't read %1", file.getFileName());
         return {};

@@ -5,9 +5,9 @@
 #include "analysis/audio/HiddenChunks.h"
 #include "analysis/audio/Mp3AudioFormat.h"
 #include "analysis/audio/OpusAudioFormat.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
-#include <filesystem>
 #include <type_traits>
 
 namespace tc
@@ -34,7 +34,7 @@ public:
 
     bool canHandleFile (const juce::File& file) override
     {
-        return Format::canHandleFile (file) && isRegularFile (file);
+        return Format::canHandleFile (file) && platform::isRegularFile (file);
     }
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
@@ -127,12 +127,6 @@ private:
     }
 };
 } // namespace
-
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ec);
-}
 
 std::optional<juce::int64> trustedLength (juce::int64 numChannels, double sampleRate, int bitsPerSample,
                                           juce::int64 lengthInSamples, juce::int64 streamBytes, bool compressed)

@@ -25,10 +25,6 @@ juce::AudioFormatManager& formats();
 
 namespace detail
 {
-/** Whether the registry opens this path at all: a regular file, or a link to one. A FIFO
-    or a device would block the open or never end. */
-bool isRegularFile (const juce::File& file);
-
 /** Registers the registry's formats, in order, into an empty manager; the system decoder
     takes its extensions from `systemExtensions`. */
 void registerFormats (juce::AudioFormatManager& manager,

@@ -1,6 +1,6 @@
 #include "app/frame/CommandLine.h"
 
-#include "services/RegularFile.h"
+#include "platform/RegularFile.h"
 
 namespace tc
 {
@@ -11,7 +11,7 @@ std::optional<juce::File> existingFile (const juce::String& path)
     if (! path.startsWithChar ('/') && ! path.startsWithChar ('~'))
         return std::nullopt;
     const juce::File file (path);
-    if (file.getFullPathName().isEmpty() || ! isRegularFile (file))
+    if (file.getFullPathName().isEmpty() || ! platform::isRegularFile (file))
         return std::nullopt;
     return file;
 }

@@ -1,7 +1,7 @@
 #include "ui/main/AnalysisJob.h"
 
 #include "analysis/audio/AudioFormats.h"
-#include "services/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "text/Translations.h"
 #include "ui/wave/WaveBands.h"
 
@@ -26,7 +26,7 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
 
     // Opening a FIFO or a device blocks until someone writes, and no stop request could
     // reach a read that never returns.
-    if (! isRegularFile (file))
+    if (! platform::isRegularFile (file))
     {
         result.analysis = std::make_unique<Analysis>();
         result.analysis->file = file;
@@ -52,7 +52,7 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
     if (! keepGoing())
         return stopped();
 
-    result.reader.reset (isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
+    result.reader.reset (platform::isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
     if (result.reader == nullptr)
     {
         a.error = tr ("Tactora can't read this file.");
@@ -61,7 +61,7 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
     }
     if (! keepGoing())
         return stopped();
-    result.snapReader.reset (isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
+    result.snapReader.reset (platform::isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
     if (! keepGoing())
         return stopped();
     return result;

@@ -3,7 +3,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/audio/AudioFormats.h"
-#include "services/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "space/Colours.h"
 #include "text/Translations.h"
 #include "ui/main/AnalysisJob.h"
@@ -102,7 +102,7 @@ void MainComponent::openFile (const juce::File& file)
         return;
 
     // A FIFO or a device would block the reader for ever; a folder is for the batch.
-    if (! isRegularFile (file))
+    if (! platform::isRegularFile (file))
     {
         setStatus (tr ("Tactora can't read this file."), space::colours::alert);
         return;

@@ -1,7 +1,7 @@
 #include "ui/main/SaveJob.h"
 
 #include "analysis/Analysis.h"
-#include "services/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "text/Translations.h"
 #include "ui/main/SaveFlow.h"
 #include "writers/LiveSetWriter.h"
@@ -38,11 +38,11 @@ juce::String saveProblem (const Analysis& analysis, const juce::File& set)
 {
     if (analysis.error.isNotEmpty() || analysis.grid.beats.size() < 2)
         return tr ("Nothing to export.");
-    if (! isRegularFile (analysis.file))
+    if (! platform::isRegularFile (analysis.file))
         return tr ("Can't read %1", analysis.file.getFileName());
 
     const auto folder = set.getParentDirectory();
-    if (! folder.isDirectory() || ! canCreateIn (folder) || (set.exists() && ! isRegularFile (set)))
+    if (! folder.isDirectory() || ! canCreateIn (folder) || (set.exists() && ! platform::isRegularFile (set)))
         return tr ("Can't write %1", set.getFullPathName());
     if (const auto audio = audioFolder (set); analysis.needsWav && ! writableFolder (audio))
         return tr ("Can't write %1", audio.getFullPathName());

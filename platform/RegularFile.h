@@ -2,11 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-namespace tc
+namespace tc::platform
 {
 
 /** True when the path names a regular file, following links: false for folders, FIFOs,
-    devices, sockets and missing paths. Opening anything else can block or never end. */
+    devices, sockets, an empty path and missing paths. Opening anything else can block or
+    never end. Any thread. */
 bool isRegularFile (const juce::File& file);
 
-} // namespace tc
+} // namespace tc::platform

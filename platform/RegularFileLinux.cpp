@@ -1,8 +1,8 @@
-#include "services/RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <filesystem>
 
-namespace tc
+namespace tc::platform
 {
 
 bool isRegularFile (const juce::File& file)
@@ -14,4 +14,4 @@ bool isRegularFile (const juce::File& file)
     return std::filesystem::is_regular_file (std::filesystem::path (path.toStdString()), error);
 }
 
-} // namespace tc
+} // namespace tc::platform

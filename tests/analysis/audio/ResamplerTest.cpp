@@ -1,6 +1,7 @@
 #include "analysis/audio/Resampler.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <numeric>
@@ -23,6 +24,87 @@ double middleRms (const std::vector<float>& x)
     for (size_t i = a; i < b; ++i)
         s += (double) x[i] * x[i];
     return std::sqrt (s / (double) (b - a));
+}
+
+// The interpolator as written down: per output sample, its own phase blend and every tap.
+std::vector<float> plainResample (const std::vector<float>& x, double from, double to)
+{
+    const double r = to / from, s = std::min (r, 1.0), c = 0.94 * s;
+    const int h = (int) std::ceil (16.0 / s), taps = 2 * h;
+    const auto i0 = [] (double v) {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 40; ++k)
+        {
+            term *= (v / 2.0 / k) * (v / 2.0 / k);
+            sum += term;
+            if (term < 1e-12 * sum)
+                break;
+        }
+        return sum;
+    };
+    std::vector<float> table (513 * (size_t) taps);
+    for (int p = 0; p <= 512; ++p)
+        for (int j = 0; j < taps; ++j)
+        {
+            const double d = j - h + 1 - p / 512.0, u = d / h;
+            const double w = std::abs (u) < 1.0 ? i0 (8.0 * std::sqrt (1.0 - u * u)) / i0 (8.0) : 0.0;
+            const double sinc = std::abs (d * c) < 1e-12 ? 1.0 : std::sin (M_PI * d * c) / (M_PI * d * c);
+            table[(size_t) (p * taps + j)] = (float) (w * sinc * c);
+        }
+    std::vector<float> y ((size_t) std::floor ((double) (x.size() - 1) * r) + 1);
+    for (size_t i = 0; i < y.size(); ++i)
+    {
+        const double t = (double) i / r;
+        const auto n = (int64_t) std::floor (t);
+        const double f = (t - (double) n) * 512;
+        const int k = std::min ((int) f, 511);
+        const auto phi = (float) (f - k);
+        double sum = 0.0;
+        for (int j = 0; j < taps; ++j)
+        {
+            const int64_t at = n - h + 1 + j;
+            if (at < 0 || at >= (int64_t) x.size())
+                continue;
+            const float a = table[(size_t) (k * taps + j)], b = table[(size_t) ((k + 1) * taps + j)];
+            sum += (double) (a + (b - a) * phi) * (double) x[(size_t) at];
+        }
+        y[i] = (float) sum;
+    }
+    return y;
+}
+
+// Whole-number ratios take a path of their own (phases blended once, outputs summed side by
+// side): it must give what the interpolator gives, exactly where the phases fall on the
+// table's rows (integer ratios), and within rounding of the position elsewhere.
+TEST (Resampler, EveryPathGivesTheInterpolatorsSamples)
+{
+    struct Case
+    {
+        double from, to;
+        int count;
+        double tolerance;
+    };
+    const Case cases[] = {
+        { 44100, 22050, 3001, 0.0 }, { 96000, 48000, 2000, 0.0 },  { 192000, 48000, 4003, 0.0 },
+        { 22050, 44100, 700, 0.0 },  { 44100, 22050, 5, 0.0 },     { 48000, 16000, 3000, 1e-6 },
+        { 44100, 8000, 5000, 1e-6 }, { 48000, 22050, 3000, 1e-6 }, { 44100, 16000, 3000, 1e-6 },
+        { 44100.5, 22050, 3000, 0.0 }, // not whole: the general path
+    };
+    juce::Random random (3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + juce::String (c.to) + ", " + juce::String (c.count));
+        std::vector<float> x ((size_t) c.count);
+        for (auto& v : x)
+            v = random.nextFloat() - 0.5f;
+        const auto expected = plainResample (x, c.from, c.to);
+        const auto got = tc::resample (x.data(), c.count, c.from, c.to);
+        ASSERT_EQ (got.size(), expected.size());
+        double worst = 0.0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max (worst, (double) std::abs (got[i] - expected[i]));
+        EXPECT_LE (worst, c.tolerance);
+    }
 }
 
 TEST (Resampler, Lengths)

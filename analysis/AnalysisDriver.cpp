@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisDriverDetail.h"
 #include "analysis/audio/AudioFormats.h"
+#include "analysis/audio/Resampler.h"
 #include "analysis/audio/DecodedLength.h"
 #include "analysis/model/BeatModel.h"
 #include "analysis/TrackerChoice.h"
@@ -46,26 +47,42 @@ void mixInto (float* mono, const float* const* channels, int channelCount, int c
             mono[i] += clipSample (channels[c][i]) * share;
 }
 
-float loudnessOf (const std::vector<float>& mono, double sampleRate)
-{
-    const int w = (int) (sampleRate * 0.4);
-    if (w < 1 || mono.size() < (size_t) w)
-        return -100.0f;
+LoudnessMeter::LoudnessMeter (double sampleRate) : window ((int) (sampleRate * 0.4)) {}
 
-    const size_t m = mono.size() / (size_t) w;
-    std::vector<double> energies (m);
-    for (size_t k = 0; k < m; ++k)
+void LoudnessMeter::add (const float* samples, size_t count)
+{
+    if (window < 1)
+        return;
+    for (size_t i = 0; i < count; ++i)
     {
-        double sum = 0.0;
-        for (size_t i = k * (size_t) w; i < (k + 1) * (size_t) w; ++i)
-            sum += (double) mono[i] * (double) mono[i];
-        energies[k] = 10.0 * std::log10 (sum / w + 1e-12);
+        sum += (double) samples[i] * (double) samples[i];
+        if (++filled == window)
+        {
+            energies.push_back (10.0 * std::log10 (sum / (double) window + 1e-12));
+            sum = 0.0;
+            filled = 0;
+        }
     }
-    std::sort (energies.begin(), energies.end());
+}
+
+float LoudnessMeter::loudness() const
+{
+    if (energies.empty())
+        return -100.0f;
+    auto sorted = energies;
+    std::sort (sorted.begin(), sorted.end());
+    const size_t m = sorted.size();
     const double p = (double) (m - 1) * 0.8;
     const auto i = (size_t) p;
-    const double a = energies[i], b = i + 1 < m ? energies[i + 1] : a;
+    const double a = sorted[i], b = i + 1 < m ? sorted[i + 1] : a;
     return (float) (a + (b - a) * (p - (double) i));
+}
+
+float loudnessOf (const std::vector<float>& mono, double sampleRate)
+{
+    LoudnessMeter meter (sampleRate);
+    meter.add (mono.data(), mono.size());
+    return meter.loudness();
 }
 
 juce::String modelRunError (bool cancellable, const std::string& failure)
@@ -101,12 +118,38 @@ juce::String outOfMemory()
 
 } // namespace
 
+double monoRateFor (double fileRate)
+{
+    constexpr double highest = 48000.0, lowestDivided = 44100.0;
+    if (! (fileRate > highest) || std::floor (fileRate) != fileRate)
+        return fileRate;
+    const double divided = fileRate / std::ceil (fileRate / highest);
+    const double rate = divided >= lowestDivided && std::floor (divided) == divided ? divided : highest;
+    // Brought down while it is read, or not at all.
+    return BlockResampler::streams (fileRate, rate) ? rate : fileRate;
+}
+
 bool detail::readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgress& progress)
 {
     const int channels = std::max (a.numChannels, 1);
+    const double rate = monoRateFor (a.sampleRate);
     try
     {
-        a.mono.assign ((size_t) a.lengthInSamples, 0.0f);
+        // Above 48 kHz each block is mixed at the file's rate, measured, and brought down
+        // at once: the full-rate mix never exists whole.
+        std::unique_ptr<BlockResampler> down;
+        std::vector<float> mixed;
+        if (rate != a.sampleRate)
+        {
+            down = std::make_unique<BlockResampler> (a.sampleRate, rate, a.lengthInSamples);
+            a.mono.clear();
+            a.mono.reserve (down->outputs());
+            mixed.resize (blockSize);
+        }
+        else
+            a.mono.assign ((size_t) a.lengthInSamples, 0.0f);
+
+        LoudnessMeter meter (a.sampleRate);
         juce::AudioBuffer<float> block (channels, blockSize);
 
         for (int64_t start = 0; start < a.lengthInSamples; start += blockSize)
@@ -118,13 +161,20 @@ bool detail::readMono (juce::AudioFormatReader& reader, Analysis& a, const Analy
                 a.error = tr ("Tactora can't read this file.");
                 return false;
             }
-            detail::mixInto (a.mono.data() + start, block.getArrayOfReadPointers(), channels, n);
+            float* mix = down != nullptr ? mixed.data() : a.mono.data() + start;
+            if (down != nullptr)
+                std::fill (mixed.begin(), mixed.end(), 0.0f);
+            detail::mixInto (mix, block.getArrayOfReadPointers(), channels, n);
+            meter.add (mix, (size_t) n);
+            if (down != nullptr)
+                down->push (mix, n, a.mono);
             if (progress && ! progress (0.1 * (double) start / (double) a.lengthInSamples, "Reading"))
             {
                 a.error = tr ("Cancelled");
                 return false;
             }
         }
+        a.loudness = meter.loudness();
     }
     catch (const std::bad_alloc&)
     {
@@ -183,8 +233,6 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
             return a;
     }
 
-    a.loudness = detail::loudnessOf (a.mono, a.sampleRate);
-
     const auto& model = sharedModel();
     if (! model.loaded())
     {
@@ -193,8 +241,9 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
     }
 
     std::string failure;
+    const double rate = monoRateFor (a.sampleRate);
     a.frames = model.run (
-        a.mono, a.sampleRate,
+        a.mono, rate,
         [&] (double f) { return ! progress || progress (0.1 + 0.75 * f, "Listening for the beat"); }, &failure,
         [&] { return progress && ! progress (0.1, "Listening for the beat"); });
     if (a.frames.beat.empty())
@@ -217,7 +266,7 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
     };
     try
     {
-        a.grid = findGrid (a.mono, a.sampleRate, a.frames, detail::trackerName (file, std::getenv ("TACTORA_BLIND")),
+        a.grid = findGrid (a.mono, rate, a.frames, detail::trackerName (file, std::getenv ("TACTORA_BLIND")),
                            shouldStop);
     }
     catch (const std::bad_alloc&)

@@ -22,12 +22,29 @@ juce::String limitsError (double sampleRate, int64_t lengthInSamples);
 void mixInto (float* mono, const float* const* channels, int channelCount, int count);
 
 /** Streams the reader's a.lengthInSamples samples block by block into a.mono (mixed with
-    mixInto), reporting "Reading" progress. False with a.error set after a stop, a read
-    failure or too little memory (a.mono is then empty). */
+    mixInto, then brought to monoRateFor (a.sampleRate) as it goes, so the file's rate is
+    never held whole), and measures a.loudness on the mix at the file's rate, reporting
+    "Reading" progress. False with a.error set after a stop, a read failure or too little
+    memory (a.mono is then empty and a.loudness untouched). */
 bool readMono (juce::AudioFormatReader& reader, Analysis& a, const AnalysisProgress& progress);
 
-/** The linearly interpolated 80th percentile of 400 ms window energies in dB; -100 when
-    the signal is shorter than one window. */
+/** The loudness of a signal that arrives in blocks: its 400 ms window energies in dB (a
+    shorter tail left out), and at the end their linearly interpolated 80th percentile. */
+class LoudnessMeter
+{
+public:
+    explicit LoudnessMeter (double sampleRate);
+    void add (const float* samples, size_t count);
+    /** -100 when less than one window came. */
+    float loudness() const;
+
+private:
+    int64_t window = 0, filled = 0;
+    double sum = 0.0;
+    std::vector<double> energies;
+};
+
+/** LoudnessMeter over a whole signal; -100 when it is shorter than one window. */
 float loudnessOf (const std::vector<float>& mono, double sampleRate);
 
 /** The translated text for a model run that gave no frames: a stop asked for by the

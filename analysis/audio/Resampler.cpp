@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cassert>
+#include <climits>
 #include <numeric>
 
 namespace tc
@@ -79,7 +81,7 @@ void blendRow (const Kernel& kernel, double f, float* out)
         out[j] = a[j] + (b[j] - a[j]) * phi;
 }
 
-// One output sample from its first input index and its coefficients; taps outside the
+// One output sample of the general path from its first input index and its coefficients; taps outside the
 // block are left out.
 float tapSum (const float* samples, int count, int64_t first, const float* coeff, int taps)
 {
@@ -105,75 +107,97 @@ std::pair<int64_t, int64_t> smallRatio (double fromRate, double toRate)
     return { to / g, from / g };
 }
 
-/** Output i lies at input position i * down / up exactly, so only `up` distinct phases
-    occur: each is blended once, and the outputs are summed a few at a time. */
-bool resampleExact (const float* samples, int count, const Kernel& kernel, int64_t up, int64_t down,
-                    std::vector<float>& out, const std::function<bool()>& shouldStop)
-{
-    const int taps = kernel.taps, h = kernel.h;
-    std::vector<float> rows ((size_t) up * (size_t) taps);
-    for (int64_t rem = 0; rem < up; ++rem)
-        blendRow (kernel, (double) rem / (double) up, rows.data() + (size_t) rem * (size_t) taps);
+} // namespace
 
-    const size_t length = out.size();
-    int64_t n = 0, rem = 0; // output i sits at n + rem / up
-    const auto advance = [&] {
+/** The exact path's coefficient rows: output i lies at input position i * down / up
+    exactly, so only `up` distinct phases occur, each blended once. */
+struct ExactPlan
+{
+    ExactPlan (double fromRate, double toRate, int64_t upFactor, int64_t downFactor) : up (upFactor), down (downFactor)
+    {
+        const auto kernel = kernelFor (toRate / fromRate);
+        h = kernel.h;
+        taps = kernel.taps;
+        rows.resize ((size_t) up * (size_t) taps);
+        for (int64_t rem = 0; rem < up; ++rem)
+            blendRow (kernel, (double) rem / (double) up, rows.data() + (size_t) rem * (size_t) taps);
+    }
+
+    const float* row (int64_t rem) const { return rows.data() + (size_t) rem * (size_t) taps; }
+
+    const int64_t up, down;
+    int h = 0, taps = 0;
+    std::vector<float> rows;
+};
+
+namespace
+{
+/** Outputs [i, end) of a signal of `count` samples into out[i - outFrom], output i sitting
+    at input n + rem / up (both advanced past end on return). data[k - dataStart] holds
+    input sample k for every tap these outputs read; taps outside 0 ... count - 1 count as
+    zero. Inside the signal a
+    few outputs are summed side by side, each in its own order. */
+void exactRange (const ExactPlan& plan, const float* data, int64_t dataStart, int64_t count, size_t i, size_t end,
+                 int64_t& n, int64_t& rem, float* out, size_t outFrom)
+{
+    const int taps = plan.taps, h = plan.h;
+    const int64_t up = plan.up, down = plan.down;
+    while (i < end)
+    {
+        const int64_t first = n - h + 1;
+        if (first >= 0 && i + lanes <= end)
+        {
+            const float* x[lanes];
+            const float* c[lanes];
+            int64_t nLane = n, remLane = rem;
+            bool inside = true;
+            for (int l = 0; l < lanes; ++l)
+            {
+                const int64_t f = nLane - h + 1;
+                inside = inside && f + taps <= count;
+                x[l] = data + (f - dataStart);
+                c[l] = plan.row (remLane);
+                remLane += down;
+                nLane += remLane / up;
+                remLane %= up;
+            }
+            if (inside)
+            {
+                double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+                for (int j = 0; j < taps; ++j)
+                {
+                    s0 += (double) c[0][j] * (double) x[0][j];
+                    s1 += (double) c[1][j] * (double) x[1][j];
+                    s2 += (double) c[2][j] * (double) x[2][j];
+                    s3 += (double) c[3][j] * (double) x[3][j];
+                }
+                out[i - outFrom] = (float) s0;
+                out[i + 1 - outFrom] = (float) s1;
+                out[i + 2 - outFrom] = (float) s2;
+                out[i + 3 - outFrom] = (float) s3;
+                i += lanes;
+                n = nLane;
+                rem = remLane;
+                continue;
+            }
+        }
+        const float* coeff = plan.row (rem);
+        const int jFrom = (int) std::max<int64_t> (0, -first);
+        const int jTo = (int) std::min<int64_t> (taps, count - first);
+        double sum = 0.0;
+        for (int j = jFrom; j < jTo; ++j)
+            sum += (double) coeff[j] * (double) data[first + j - dataStart];
+        out[i - outFrom] = (float) sum;
+        ++i;
         rem += down;
         n += rem / up;
         rem %= up;
-    };
-    size_t i = 0;
-    while (i < length)
-    {
-        if (shouldStop && shouldStop())
-            return false;
-        const size_t stretchEnd = std::min (length, i + samplesPerStopCheck);
-        while (i < stretchEnd)
-        {
-            const int64_t first = n - h + 1;
-            // Inside the block every tap is present: a few outputs at once.
-            if (first >= 0 && i + lanes <= stretchEnd)
-            {
-                const float* x[lanes];
-                const float* c[lanes];
-                int64_t nLane = n, remLane = rem;
-                bool inside = true;
-                for (int l = 0; l < lanes; ++l)
-                {
-                    const int64_t f = nLane - h + 1;
-                    inside = inside && f + taps <= (int64_t) count;
-                    x[l] = samples + f;
-                    c[l] = rows.data() + (size_t) remLane * (size_t) taps;
-                    remLane += down;
-                    nLane += remLane / up;
-                    remLane %= up;
-                }
-                if (inside)
-                {
-                    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-                    for (int j = 0; j < taps; ++j)
-                    {
-                        s0 += (double) c[0][j] * (double) x[0][j];
-                        s1 += (double) c[1][j] * (double) x[1][j];
-                        s2 += (double) c[2][j] * (double) x[2][j];
-                        s3 += (double) c[3][j] * (double) x[3][j];
-                    }
-                    out[i] = (float) s0;
-                    out[i + 1] = (float) s1;
-                    out[i + 2] = (float) s2;
-                    out[i + 3] = (float) s3;
-                    i += lanes;
-                    n = nLane;
-                    rem = remLane;
-                    continue;
-                }
-            }
-            out[i] = tapSum (samples, count, first, rows.data() + (size_t) rem * (size_t) taps, taps);
-            ++i;
-            advance();
-        }
     }
-    return true;
+}
+
+size_t outputLength (int64_t count, double fromRate, double toRate)
+{
+    return (size_t) std::floor ((double) (count - 1) * (toRate / fromRate)) + 1;
 }
 } // namespace
 
@@ -191,19 +215,24 @@ std::vector<float> resampleWithStop (const float* samples, int count, double fro
         return std::vector<float> (samples, samples + count);
 
     const double r = toRate / fromRate;
-    const auto kernel = kernelFor (r);
-    const int taps = kernel.taps, h = kernel.h;
-
-    const auto length = (size_t) std::floor ((count - 1) * r) + 1;
+    const auto length = outputLength (count, fromRate, toRate);
     std::vector<float> out (length);
 
     if (const auto [up, down] = smallRatio (fromRate, toRate); up > 0)
     {
-        if (! resampleExact (samples, count, kernel, up, down, out, shouldStop))
-            return {};
+        const ExactPlan plan (fromRate, toRate, up, down);
+        int64_t n = 0, rem = 0;
+        for (size_t i = 0; i < length; i += samplesPerStopCheck)
+        {
+            if (shouldStop && shouldStop())
+                return {};
+            exactRange (plan, samples, 0, count, i, std::min (length, i + samplesPerStopCheck), n, rem, out.data(), 0);
+        }
         return out;
     }
 
+    const auto kernel = kernelFor (r);
+    const int taps = kernel.taps, h = kernel.h;
     std::vector<float> coeff ((size_t) taps);
     for (size_t i = 0; i < length; ++i)
     {
@@ -215,6 +244,52 @@ std::vector<float> resampleWithStop (const float* samples, int count, double fro
         out[i] = tapSum (samples, count, n - h + 1, coeff.data(), taps);
     }
     return out;
+}
+
+bool BlockResampler::streams (double fromRate, double toRate)
+{
+    return std::abs (fromRate - toRate) >= 1e-9 && smallRatio (fromRate, toRate).first > 0;
+}
+
+BlockResampler::BlockResampler (double fromRate, double toRate, int64_t totalCount)
+    : count (std::max<int64_t> (totalCount, 0)),
+      length (count > 0 ? outputLength (count, fromRate, toRate) : 0)
+{
+    const auto [up, down] = smallRatio (fromRate, toRate);
+    assert (up > 0 && count <= INT_MAX);
+    plan = std::make_unique<ExactPlan> (fromRate, toRate, up, down);
+}
+
+BlockResampler::~BlockResampler() = default;
+
+void BlockResampler::push (const float* samples, int n, std::vector<float>& out)
+{
+    n = (int) std::min<int64_t> (std::max (n, 0), count - (base + (int64_t) pending.size()));
+    pending.insert (pending.end(), samples, samples + n);
+    const int64_t received = base + (int64_t) pending.size();
+
+    // Every output whose last tap has arrived (or lies past the end) can be made.
+    size_t end = length;
+    if (received < count)
+    {
+        const int64_t lastN = received - 1 - plan->h; // largest n whose taps are all here
+        end = lastN < 0 ? 0 : (size_t) std::min<int64_t> ((int64_t) length, ((lastN + 1) * plan->up + plan->down - 1) / plan->down);
+    }
+    if (end > made)
+    {
+        const size_t before = out.size();
+        out.resize (before + (end - made));
+        exactRange (*plan, pending.data(), base, count, made, end, n0, rem0, out.data() + before, made);
+        made = end;
+    }
+
+    // Keep what the next output's first tap and the ones after it still need.
+    const int64_t keepFrom = std::max<int64_t> (base, n0 - plan->h + 1);
+    if (keepFrom - base >= 65536 || received >= count)
+    {
+        pending.erase (pending.begin(), pending.begin() + (keepFrom - base));
+        base = keepFrom;
+    }
 }
 
 } // namespace tc

@@ -294,6 +294,42 @@ TEST (Analyse, AStopWhileTrackingCancels)
     }
 }
 
+TEST (Analyse, MonoRates)
+{
+    const std::pair<double, double> cases[] = {
+        { 8000, 8000 },     { 44100, 44100 },   { 48000, 48000 },   { 88200, 44100 },
+        { 96000, 48000 },   { 176400, 44100 },  { 192000, 48000 },  { 384000, 48000 },
+        { 64000, 48000 },   { 50000, 48000 },   { 100000, 48000 },  { 96000.5, 96000.5 },
+        { 48001, 48001 }, // 48000 / 48001 has too many phases to bring down exactly
+    };
+    for (const auto& [file, mono] : cases)
+        EXPECT_EQ (tc::monoRateFor (file), mono) << file;
+}
+
+// A long file at 192 kHz would need 1.4 GB as a mono mix at its own rate: the mix is kept
+// at 48 kHz, and the grid, in seconds, is the one the same music at 48 kHz gets.
+TEST (Analyse, FilesAbove48kHzAreHeardAt48kHz)
+{
+    English english;
+    Folder folder;
+    const auto high = syn::groove (128, 12.0, 192000.0, true);
+    const auto file = folder.file ("high.wav");
+    ASSERT_TRUE (syn::writeWav (file, { high }, 192000.0, 32));
+    const auto a = tc::analyse (file, nullptr);
+    ASSERT_EQ (a.error, "");
+    EXPECT_EQ (a.sampleRate, 192000.0);
+    EXPECT_EQ (a.lengthInSamples, (int64_t) high.size());
+    EXPECT_EQ (a.mono, tc::resample (high.data(), (int) high.size(), 192000.0, 48000.0));
+    EXPECT_EQ (a.loudness, tc::detail::loudnessOf (high, 192000.0));
+
+    const auto low = folder.file ("low.wav");
+    ASSERT_TRUE (syn::writeWav (low, { a.mono }, 48000.0, 32));
+    const auto b = tc::analyse (low, nullptr);
+    ASSERT_EQ (b.error, "");
+    EXPECT_EQ (a.grid.beats, b.grid.beats);
+    EXPECT_EQ (a.grid.tempo, b.grid.tempo);
+}
+
 TEST (Analyse, AHumWithoutAttacksFindsNoBeatAndStillSaysDone)
 {
     English english;

@@ -285,8 +285,9 @@ TEST (AnalyseCommand, ErrorsAreInTheJsonAndTheExitCode)
 
     EXPECT_EQ (analyse ({}).code, 2);
 
-    // 30 minutes at 192 kHz in a sparse file, read under a 1 GB address-space limit: the
-    // mono mix does not fit, and that is an error text rather than a crash.
+    // 30 minutes at 192 kHz in a sparse file, read under a 500 MB address-space limit: the
+    // mono mix (kept at 48 kHz, 345 MB) does not fit, and that is an error text rather
+    // than a crash.
     const auto huge = folder.file ("huge.wav");
     {
         const uint32_t rate = 192000, data = rate * 1800 * 2;
@@ -306,7 +307,7 @@ TEST (AnalyseCommand, ErrorsAreInTheJsonAndTheExitCode)
         ASSERT_TRUE (huge.replaceWithData (header.getData(), header.getDataSize()));
         std::filesystem::resize_file (huge.getFullPathName().toStdString(), 44 + (uintmax_t) data);
     }
-    const auto limited = analyse ({ huge.getFullPathName() }, { "prlimit", "--as=1000000000" });
+    const auto limited = analyse ({ huge.getFullPathName() }, { "prlimit", "--as=500000000" });
     EXPECT_EQ (limited.code, 1) << limited.out;
     EXPECT_EQ (limited.json["error"].toString(), "This file is too large for the memory of this computer.");
     EXPECT_EQ ((int) limited.json["lengthInSamples"], 345600000);

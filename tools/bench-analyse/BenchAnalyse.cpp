@@ -250,13 +250,14 @@ int main (int argc, char** argv)
 
     time ("read and mix", [&] { tc::detail::readMono (*reader, a, nullptr); });
     reader.reset();
-    time ("loudness", [&] { a.loudness = tc::detail::loudnessOf (a.mono, a.sampleRate); });
+    const double monoRate = tc::monoRateFor (a.sampleRate);
+    time ("loudness", [&] { a.loudness = tc::detail::loudnessOf (a.mono, monoRate); });
     time ("resample and log-mel", [&] {
-        const auto x = tc::resample (a.mono.data(), (int) a.mono.size(), a.sampleRate, tc::detail::modelRate);
+        const auto x = tc::resample (a.mono.data(), (int) a.mono.size(), monoRate, tc::detail::modelRate);
         const auto spec = tc::detail::logMelSpectrogram (x);
     });
-    time ("model (with the front end)", [&] { a.frames = model.run (a.mono, a.sampleRate, nullptr); });
-    time ("tracker", [&] { a.grid = tc::findGrid (a.mono, a.sampleRate, a.frames, "bench"); });
+    time ("model (with the front end)", [&] { a.frames = model.run (a.mono, monoRate, nullptr); });
+    time ("tracker", [&] { a.grid = tc::findGrid (a.mono, monoRate, a.frames, "bench"); });
     a = {};   // the whole run's peak is its own
     tc::Analysis whole;
     // A worker stopped by the window is waited for 10 s before JUCE would kill it: the

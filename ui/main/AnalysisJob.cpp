@@ -47,7 +47,7 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
         return std::move (result);
     };
 
-    if (! keepGoing() || ! result.bands->build (a.mono, a.sampleRate, [&] (double) { return keepGoing(); }))
+    if (! keepGoing() || ! result.bands->build (a.mono, monoRateFor (a.sampleRate), [&] (double) { return keepGoing(); }))
         return stopped();
     if (! keepGoing())
         return stopped();

@@ -42,7 +42,7 @@ juce::Result OpenTrack::install (AnalysisResult result)
         takeOverEdits (*analysis);
 
     if (bands->lowPeaks.empty())
-        bands->build (analysis->mono, analysis->sampleRate);
+        bands->build (analysis->mono, monoRateFor (analysis->sampleRate));
     std::vector<float>().swap (analysis->mono);
 
     player.load (std::move (result.reader));

@@ -1,11 +1,14 @@
 #include "ui/warp/BeatEdit.h"
 
+#include "analysis/Analysis.h"
+#include "analysis/audio/Resampler.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tc::beatedit
 {
@@ -97,7 +100,12 @@ double snapToAttack (juce::AudioFormatReader* reader, double t, bool& found, boo
         return t;
 
     const double rate = reader->sampleRate;
-    const auto start = std::max ((juce::int64) std::floor ((t - snapSpan / 2.0) * rate), (juce::int64) 0);
+    // The analysis hears a file above 48 kHz at a lower rate: the snap listens at that one,
+    // starting on a whole number of the ratio's input steps, so it hears the same samples.
+    const double heard = monoRateFor (rate);
+    const auto step = heard != rate ? (juce::int64) rate / std::gcd ((juce::int64) rate, (juce::int64) heard) : 1;
+    auto start = std::max ((juce::int64) std::floor ((t - snapSpan / 2.0) * rate), (juce::int64) 0);
+    start -= start % step;
     const auto count = std::min (reader->lengthInSamples - start, (juce::int64) std::ceil (snapSpan * rate));
     if ((double) count < 2.0 * (snapWindow * rate + frameSamples))
         return t;
@@ -118,11 +126,13 @@ double snapToAttack (juce::AudioFormatReader* reader, double t, bool& found, boo
             mono[i] += (std::isfinite (s) ? std::clamp (s, -8.0f, 8.0f) : 0.0f) * weight;
         }
     }
+    if (heard != rate)
+        mono = resample (mono.data(), (int) mono.size(), rate, heard);
 
     const double offset = (double) start / rate;
     std::vector<double> beat { t - offset };
     std::vector<bool> snapped;
-    detail::snapToOnsets (beat, mono, rate, &snapped, snapWindow);
+    detail::snapToOnsets (beat, mono, heard, &snapped, snapWindow);
     if (snapped.empty() || ! snapped[0])
         return t;
     found = true;

@@ -182,3 +182,44 @@ TEST (Resampler, UpsamplingUses32Taps)
     EXPECT_LE (last, (size_t) (2 * (100 + 16)));
 }
 } // namespace
+
+namespace
+{
+// The analysis brings files above 48 kHz down while it reads them, block by block: the
+// signal it gets must be the one the whole-signal resampler gives, whatever the blocks.
+TEST (Resampler, BlocksGiveTheWholeSignalsSamples)
+{
+    struct Case
+    {
+        double from, to;
+        int count;
+        std::vector<int> blocks; // repeated until the signal is in
+    };
+    const Case cases[] = {
+        { 192000, 48000, 30001, { 65536 } }, { 96000, 48000, 20000, { 1, 7, 4096 } },
+        { 88200, 44100, 9999, { 333 } },     { 64000, 48000, 12345, { 1000, 3 } },
+        { 50000, 48000, 5000, { 64 } },      { 192000, 48000, 40, { 5 } },
+    };
+    juce::Random random (5);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + juce::String (c.to) + ", " + juce::String (c.count));
+        ASSERT_TRUE (tc::BlockResampler::streams (c.from, c.to));
+        std::vector<float> x ((size_t) c.count);
+        for (auto& v : x)
+            v = random.nextFloat() - 0.5f;
+        tc::BlockResampler blocks (c.from, c.to, c.count);
+        std::vector<float> got;
+        for (int at = 0, k = 0; at < c.count; ++k)
+        {
+            const int n = std::min (c.blocks[(size_t) k % c.blocks.size()], c.count - at);
+            blocks.push (x.data() + at, n, got);
+            at += n;
+        }
+        EXPECT_EQ (blocks.outputs(), got.size());
+        EXPECT_EQ (got, tc::resample (x.data(), c.count, c.from, c.to));
+    }
+    EXPECT_FALSE (tc::BlockResampler::streams (192000.5, 48000));
+    EXPECT_FALSE (tc::BlockResampler::streams (48000, 48000));
+}
+} // namespace

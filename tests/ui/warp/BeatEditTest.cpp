@@ -1,6 +1,7 @@
 #include "ui/warp/BeatEdit.h"
 
 #include "analysis/audio/AudioFormats.h"
+#include "analysis/audio/Resampler.h"
 #include "analysis/tracking/TrackingPrimitives.h"
 #include "support/AudioFiles.h"
 #include "support/Synthetic.h"
@@ -173,8 +174,15 @@ TEST (BeatEdit, SnapToAttack)
     ASSERT_TRUE (tc::synthetic::writeWav (monoFile, { mono }, rate));
     // The attack in one channel only still shows in the mix.
     ASSERT_TRUE (tc::synthetic::writeWav (stereoFile, { std::vector<float> (mono.size(), 0.0f), mono }, rate));
+    // Above 48 kHz the analysis hears the track at 48 kHz: so does the snap, on the same
+    // samples (its frames start from the drop, so it lands within one 32-sample hop).
+    const double highRate = 192000.0;
+    const auto high = tc::synthetic::quietClicks ({ 1.0, 2.0 }, highRate, 4.0);
+    const auto highFile = temp.file ("high.wav");
+    ASSERT_TRUE (tc::synthetic::writeWav (highFile, { high }, highRate, 32));
+    const auto heard = tc::resample (high.data(), (int) high.size(), highRate, 48000.0);
 
-    for (const auto& file : { monoFile, stereoFile })
+    for (const auto& file : { monoFile, stereoFile, highFile })
     {
         std::unique_ptr<juce::AudioFormatReader> reader (tc::formats().createReaderFor (file));
         ASSERT_NE (reader, nullptr);
@@ -203,6 +211,12 @@ TEST (BeatEdit, SnapToAttack)
                 EXPECT_NEAR (t, c.near, 0.002) << file.getFileName() << " " << c.at;
             else
                 EXPECT_EQ (t, c.at);
+            if (file == highFile && std::isfinite (c.at))
+            {
+                std::vector<double> analysed { c.at };
+                tc::detail::snapToOnsets (analysed, heard, 48000.0, nullptr, 0.015);
+                EXPECT_NEAR (t, analysed[0], 32.0 / 48000.0) << c.at;
+            }
         }
     }
 

@@ -187,6 +187,14 @@ bool detail::readMono (juce::AudioFormatReader& reader, Analysis& a, const Analy
 
 Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
 {
+    return analyse (file, progress, nullptr);
+}
+
+Analysis analyse (const juce::File& file, const AnalysisProgress& progress,
+                  std::unique_ptr<juce::AudioFormatReader>* keptReader)
+{
+    if (keptReader != nullptr)
+        keptReader->reset();
     Analysis a;
     a.file = file;
 
@@ -231,6 +239,8 @@ Analysis analyse (const juce::File& file, const AnalysisProgress& progress)
             return a;
         if (! detail::readMono (*reader, a, progress))
             return a;
+        if (keptReader != nullptr)
+            *keptReader = std::move (reader);
     }
 
     const auto& model = sharedModel();

@@ -3,6 +3,12 @@
 #include "analysis/Analysis.h"
 
 #include <functional>
+#include <memory>
+
+namespace juce
+{
+class AudioFormatReader;
+}
 
 namespace tc
 {
@@ -21,5 +27,12 @@ using AnalysisProgress = std::function<bool (double fraction, const juce::String
     breaks off where it is damaged, is analysed as far as it decodes, and the grid's last
     note says so. Any thread; no lock. */
 Analysis analyse (const juce::File& file, const AnalysisProgress& progress);
+
+/** analyse, handing on the reader it read the file with instead of closing it (in
+    *reader once the file was read whole, whatever the later stages make of it; else
+    null), so a caller that plays the track opens it, and decodes a compressed one to
+    count its length, only once. */
+Analysis analyse (const juce::File& file, const AnalysisProgress& progress,
+                  std::unique_ptr<juce::AudioFormatReader>* reader);
 
 } // namespace tc

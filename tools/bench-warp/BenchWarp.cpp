@@ -3,6 +3,9 @@
 //    8 bars, ORIGINAL and WARPED;
 //  - what the main window paints per timer tick (the overview and the two right panels;
 //    the view too while playing);
+//  - opening a 10-minute .m4a as the window does (the analysis, the bands, the player's
+//    and the snap's readers on the analysis's own), beside what each further open of the
+//    file costs (the window opened it twice more before);
 //  - a drop's snap on a 10-minute .m4a through the reader kept with the track, beside
 //    what opening the file again for each drop would cost;
 //  - the memory of the undo history after 3000 edits of a 30-minute grid.
@@ -16,6 +19,7 @@
 #include "support/TrackResults.h"
 #include "tools/common/Measure.h"
 #include "tools/common/WindowBench.h"
+#include "ui/main/AnalysisJob.h"
 #include "ui/main/MainComponent.h"
 #include "ui/warp/BeatEdit.h"
 #include "ui/warp/GridEdit.h"
@@ -174,6 +178,23 @@ void snapFigures (const juce::File& m4a, const tc::Grid& grid, int runs)
                  runs, 1000 * open.median, open.median / std::max (snap.median, 1e-9));
 }
 
+void openFigures (const juce::File& m4a)
+{
+    tc::AnalysisResult result;
+    const auto open = timed (1, [&] { result = tc::analyseForWindow (m4a, nullptr, [] { return true; }); });
+    if (result.reader == nullptr)
+    {
+        std::printf ("open: %s: %s\n", m4a.getFileName().toRawUTF8(), result.analysis->error.toRawUTF8());
+        return;
+    }
+    std::unique_ptr<juce::AudioFormatReader> again;
+    const auto reopen = timed (3, [&] { again.reset (tc::formats().createReaderFor (m4a)); });
+    std::printf ("opening a %.0f-minute .m4a as the window does: %.2f s (analysis, bands and both readers); each "
+                 "further open of the file %.2f s\n",
+                 (double) result.analysis->lengthInSamples / result.analysis->sampleRate / 60.0, open.median,
+                 reopen.median);
+}
+
 void undoFigures()
 {
     auto grid = tc::test::steadyGrid (120.0, 3600, 0.5); // 30 minutes
@@ -241,7 +262,10 @@ int main (int argc, char** argv)
         buffer.copyFrom (c, 0, music.data(), (int) music.size());
     const auto failure = tc::test::encodeWithFfmpeg (m4a, "ipod", "aac", buffer, (int) rate);
     if (failure.empty())
+    {
+        openFigures (m4a);
         snapFigures (m4a, grid, 4 * runs);
+    }
     else
         std::printf ("snap: encoding the .m4a failed: %s\n", failure.c_str());
 

@@ -1,6 +1,6 @@
 #include "ui/main/AnalysisJob.h"
 
-#include "analysis/audio/AudioFormats.h"
+#include "analysis/audio/SharedReader.h"
 #include "platform/RegularFile.h"
 #include "text/Translations.h"
 #include "ui/wave/WaveBands.h"
@@ -34,7 +34,8 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
         return result;
     }
 
-    result.analysis = std::make_unique<Analysis> (analyse (file, progress));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    result.analysis = std::make_unique<Analysis> (analyse (file, progress, &reader));
     auto& a = *result.analysis;
     if (! isUsable (a))
         return result;
@@ -52,18 +53,17 @@ AnalysisResult analyseForWindow (const juce::File& file, const AnalysisProgress&
     if (! keepGoing())
         return stopped();
 
-    result.reader.reset (platform::isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
-    if (result.reader == nullptr)
+    // The analysis's reader plays and snaps: the file is opened once. One gone meanwhile
+    // could not be saved or sent.
+    if (reader == nullptr || ! platform::isRegularFile (file))
     {
         a.error = tr ("Tactora can't read this file.");
         result.bands = std::make_unique<WaveBands>();
         return result;
     }
-    if (! keepGoing())
-        return stopped();
-    result.snapReader.reset (platform::isRegularFile (file) ? formats().createReaderFor (file) : nullptr);
-    if (! keepGoing())
-        return stopped();
+    auto readers = shareReader (std::move (reader), 2);
+    result.reader = std::move (readers[0]);
+    result.snapReader = std::move (readers[1]);
     return result;
 }
 

@@ -27,15 +27,16 @@ struct AnalysisResult
     /** The player's reader of the file, for a usable analysis only. */
     std::unique_ptr<juce::AudioFormatReader> reader;
     /** A second reader of the file, for snapping dropped markers on the message thread
-        while the player reads the first on its own thread. May be null: snapping then
-        says it can't read the file. */
+        while the player reads the first on its own thread: both read through the one
+        reader the analysis opened, under one lock. May be null: snapping then says it
+        can't read the file. */
     std::unique_ptr<juce::AudioFormatReader> snapReader;
 };
 
 /** The main window's analysis worker body: tc::analyse, then for a usable result the
-    waveform bands, the player's reader and the reader that snaps dropped markers (opening
-    a reader can decode a whole file, so both are opened here, not at the hand-over or at
-    a drop).
+    waveform bands, and the player's reader and the reader that snaps dropped markers,
+    both on the reader the analysis read with (opening a reader can decode a whole file:
+    the file is opened once, here, not at the hand-over or at a drop).
 
     Only a regular file is opened: anything else (a FIFO, a device, a folder, a missing
     path) fails with "Tactora can't read this file." before any read. So does a file that

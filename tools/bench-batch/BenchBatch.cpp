@@ -1,8 +1,8 @@
-// The batch track list warping many tracks, as its window runs it: the process's peak memory
-// after a quarter, half and all of the tracks (it should stay flat: a warped track keeps
-// its grid, not its samples), the time per track, and what the items would hold had they
-// kept their samples. Then, with --stops, how soon each job sees STOP on 30-minute
-// material, against the 20 s the batch waits when it closes.
+// The batch track list warping many tracks, as its window runs it: the process's peak
+// memory after 50, 100 and 200 tracks, a quarter, half and all of them (it should stay
+// flat: a warped track keeps its grid, not its samples), the time per track, and what the
+// items would hold had they kept their samples. Then, with --stops, how soon each job sees
+// STOP on 30-minute material, against the 20 s the batch waits when it closes.
 //
 // tactora-bench-batch [--tracks 200] [--seconds 90] [--sources 8] [--stops]
 #include "analysis/AnalysisDriver.h"
@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -80,7 +81,12 @@ void warpMany (const std::vector<juce::File>& files, double seconds, double rate
     const int n = (int) files.size();
     std::printf ("%d tracks of %.0f s (stereo, %.0f Hz); before: %.0f MB\n", n, seconds, rate, before / 1024.0);
     std::printf ("%10s %14s %14s %16s %22s\n", "warped", "peak RSS MB", "now RSS MB", "s per track", "samples not kept MB");
-    for (const int checkpoint : { n / 4, n / 2, n })
+    std::vector<int> checkpoints { 50, 100, 200, n / 4, n / 2, n };
+    checkpoints.erase (std::remove_if (checkpoints.begin(), checkpoints.end(), [n] (int c) { return c < 1 || c > n; }),
+                       checkpoints.end());
+    std::sort (checkpoints.begin(), checkpoints.end());
+    checkpoints.erase (std::unique (checkpoints.begin(), checkpoints.end()), checkpoints.end());
+    for (const int checkpoint : checkpoints)
     {
         pumpUntil ([&] { return trackList.counts().done() >= checkpoint || ! trackList.jobRunning(); });
         const double perTrack = since (t0) / std::max (1, trackList.counts().done());

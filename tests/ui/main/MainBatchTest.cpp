@@ -242,7 +242,11 @@ TEST_F (BatchWindowTest, DroppedFoldersGoToTheBatch)
 TEST_F (BatchWindowTest, ThePanelRefusesTextFiles)
 {
     const auto notes = text (temp.file ("Words/notes.txt"));
-    const auto song = groove (temp.file ("Song.wav"));
+    // Long enough that its warp is still running when the panel is read: an 8-second
+    // groove is warped within one pump of the message loop.
+    const auto song = temp.file ("Song.wav");
+    song.getParentDirectory().createDirectory();
+    ASSERT_TRUE (tc::test::kickGroove (song, 120.0, 240.0));
     BatchPanel panel (true);
     EXPECT_FALSE (panel.isInterestedInFileDrag ({ notes.getFullPathName() }));
     EXPECT_FALSE (panel.isInterestedInFileDrag ({}));

@@ -2,8 +2,10 @@
 
 #include "text/Translations.h"
 #include "batch/Report.h"
+#include "batch/TrackMemory.h"
 #include "writers/AudioExport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tc::batch
@@ -12,6 +14,8 @@ namespace
 {
 // Exactly 20 % must pass: 72.8 / 91 lands a hair beyond 0.8 in binary.
 constexpr double ruleTolerance = 1e-9;
+// How often the job asks its progress (and so looks at STOP) while the tracks render.
+constexpr int pollMs = 20;
 
 double toHundredths (double v) { return std::round (v * 100.0) / 100.0; }
 } // namespace
@@ -35,46 +39,98 @@ ExportTempo exportTempo (const Analysis& track, double allAtTempo)
 }
 
 int exportAll (const std::vector<Analysis>& tracks, const juce::File& folder, const AudioOptions& options,
-               juce::StringArray& results, const std::function<bool (int, int, double)>& progress, juce::Result* report)
+               juce::StringArray& results, const std::function<bool (int, int, double)>& progress, juce::Result* report,
+               const Limits& limits)
 {
     const int n = (int) tracks.size();
     const auto format = options.format;
     int written = 0;
 
+    // Tracks render side by side, each into a hidden temporary of its own, and finish one
+    // after another in track order: the stop check, the name (free at that moment) and the
+    // result text are those a render of one track after another would give, and a stop
+    // leaves nothing of the tracks after it.
+    struct Render
+    {
+        ExportTempo tempo;
+        juce::File temp;
+        juce::Result outcome = juce::Result::ok();
+    };
+    std::vector<Render> renders ((size_t) n);
+    SideBySide side (limits);
+    int queued = 0;
+    const auto queueMore = [&] {
+        while (queued < n && side.notBegun() < std::max (1, limits.workers))
+        {
+            const auto& track = tracks[(size_t) queued];
+            auto& r = renders[(size_t) queued];
+            r.tempo = exportTempo (track, options.tempo);
+            const auto index = queued++;
+            if (r.tempo.leftOut.isNotEmpty())
+                continue;
+            const auto name = audioexport::fileName (track, r.tempo.bpm, format);
+            r.temp = folder.getChildFile (".Tactora export " + juce::String (index) + " " + juce::Uuid().toString().substring (0, 8)
+                                          + name.fromLastOccurrenceOf (".", true, false));
+            const int meter = track.grid.beatsPerBar == 3 ? (options.meter == 3 ? 3 : 4) : 0;
+            const AudioOptions renderOptions { format, r.tempo.bpm, meter, false };
+            const auto render = [&r, &track, renderOptions] (const std::function<bool (double)>& p) {
+                r.outcome = audioexport::render (track, r.temp, renderOptions, p);
+            };
+            side.add (render, renderBytes);
+        }
+    };
+
     for (int i = 0; i < n; ++i)
     {
+        queueMore();
         if (progress && ! progress (i, n, 0.0))
             break;
 
         const auto& track = tracks[(size_t) i];
-        const auto tempo = exportTempo (track, options.tempo);
-        if (tempo.leftOut.isNotEmpty())
+        auto& r = renders[(size_t) i];
+        if (r.tempo.leftOut.isNotEmpty())
         {
-            results.add (tempo.leftOut);
+            results.add (r.tempo.leftOut);
             continue;
         }
 
-        const auto out = folder.getChildFile (audioexport::fileName (track, tempo.bpm, format)).getNonexistentSibling();
-        const int meter = track.grid.beatsPerBar == 3 ? (options.meter == 3 ? 3 : 4) : 0;
         bool stopped = false;
-        const auto rendered = audioexport::render (track, out, { format, tempo.bpm, meter, false }, [&] (double f) {
-                stopped = progress && ! progress (i, n, f);
-                return ! stopped;
-            });
-
+        for (;;)
+        {
+            queueMore();
+            const bool done = side.headDone();
+            if (progress && ! progress (i, n, side.headFraction()))
+            {
+                stopped = true;
+                break;
+            }
+            if (done)
+                break;
+            side.waitForChange (pollMs);
+        }
         if (stopped)
         {
             results.add (tr ("Stopped."));
             break;
         }
-        if (rendered.failed())
-            results.add (tr ("left out: %1", rendered.getErrorMessage()));
+
+        side.popHead();
+        const auto out = folder.getChildFile (audioexport::fileName (track, r.tempo.bpm, format)).getNonexistentSibling();
+        if (r.outcome.failed())
+            results.add (tr ("left out: %1", r.outcome.getErrorMessage().replace (r.temp.getFullPathName(), out.getFullPathName())));
+        else if (! r.temp.moveFileTo (out))
+            results.add (tr ("left out: %1", tr ("Can't write %1", out.getFullPathName())));
         else
         {
             results.add (out.getFileName());
             ++written;
         }
     }
+
+    side.stop();
+    for (const auto& r : renders)
+        if (r.temp != juce::File())
+            r.temp.deleteFile();
 
     const auto r = writeReport (tracks, results, folder.getChildFile ("Tactora batch report.csv"), options.meter == 3 ? 3 : 4);
     if (report != nullptr)

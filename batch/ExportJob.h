@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
+#include "batch/SideBySide.h"
 #include "writers/WriteOptions.h"
 
 #include <juce_core/juce_core.h>
@@ -32,9 +33,12 @@ ExportTempo exportTempo (const Analysis& track, double allAtTempo);
     number of tracks and that track's fraction, at the start of every track and during its
     render; false stops. The report "Tactora batch report.csv" is written into the folder
     in every case; its result goes to `report` when given. Returns the files written.
-    Runs on the calling thread (the batch's job thread). */
+    Runs on the calling thread (the batch's job thread), which calls `progress`; up to
+    `limits` tracks render at once on workers beside it, yet the files, names, results and
+    progress are those of one track after another (the progress follows the first track not
+    finished), and a stop leaves no file of a later track behind. */
 int exportAll (const std::vector<Analysis>& tracks, const juce::File& folder, const AudioOptions& options,
                juce::StringArray& results, const std::function<bool (int, int, double)>& progress,
-               juce::Result* report = nullptr);
+               juce::Result* report = nullptr, const Limits& limits = machineLimits());
 
 } // namespace tc::batch

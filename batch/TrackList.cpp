@@ -6,8 +6,10 @@
 #include "batch/OutputName.h"
 #include "services/LivelinkPlacement.h"
 #include "platform/Opener.h"
+#include "batch/TrackMemory.h"
 #include "writers/ExportNaming.h"
 
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +23,8 @@ namespace
 constexpr int closingWaitMs = 20000;
 // A finished job's thread has left its body: stopping it only waits for the thread's end.
 constexpr int endedWaitMs = 5000;
+// How often a job looks at STOP and the head's progress while its tracks are at work.
+constexpr int pollMs = 20;
 } // namespace
 
 TrackList::TrackList (bool autoZovoToUse)
@@ -114,46 +118,90 @@ bool TrackList::startJob (Job newJob, std::function<void (juce::Thread&)> body)
 
 void TrackList::startWarping()
 {
-    startJob (Job::zovo, [this] (juce::Thread& thread) { warp (thread); });
+    startJob (Job::zovo, [this, run = limits] (juce::Thread& thread) { warp (thread, run); });
 }
 
-void TrackList::warp (juce::Thread& thread)
+void TrackList::warp (juce::Thread& thread, const Limits& run)
 {
+    // The items taken, in list order; the front one is the head, shown as warping.
+    struct Taken
+    {
+        size_t index = 0;
+        juce::File file;
+        Analysis result;
+    };
+    std::deque<Taken> taken;
+    size_t next = 0; // items before it are done or taken
+    SideBySide side (run);
+    MemoryGuess guess;
+
+    const auto takeMore = [&] {
+        while (side.notBegun() < run.workers)
+        {
+            Taken t;
+            {
+                const juce::ScopedLock sl (lock);
+                while (next < items.size() && items[next].state != Item::waiting)
+                    ++next;
+                if (next == items.size())
+                    return;
+                t.index = next++;
+                t.file = items[t.index].file;
+                if (taken.empty())
+                    items[t.index].state = Item::warping;
+            }
+            auto& slot = taken.emplace_back (std::move (t));
+            side.add (
+                [&slot, &thread] (const std::function<bool (double)>& progress) {
+                    slot.result = analyse (slot.file, [&] (double fraction, const juce::String&) {
+                        return progress (fraction) && ! thread.threadShouldExit();
+                    });
+                    dropBulk (slot.result);
+                },
+                guess.analysisBytes (slot.file));
+        }
+    };
+
     for (;;)
     {
-        juce::File file;
-        size_t index = 0;
-        {
-            const juce::ScopedLock sl (lock);
-            for (index = 0; index < items.size() && items[index].state != Item::waiting; ++index) {}
-            if (index == items.size())
-                return;
-            items[index].state = Item::warping;
-            file = items[index].file;
-        }
-
-        progressFraction = 0.0;
-        const double started = juce::Time::getMillisecondCounterHiRes();
-        auto result = analyse (file, [this, &thread] (double fraction, const juce::String&) {
-            progressFraction = fraction;
-            return ! thread.threadShouldExit();
-        });
-        dropBulk (result);
-
-        {
-            const juce::ScopedLock sl (lock);
-            auto& item = items[index];
-            if (thread.threadShouldExit())
-                item.state = Item::waiting;
-            else
-            {
-                secondsPerTrack = 0.7 * secondsPerTrack + 0.3 * (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-                item.state = usable (result) ? Item::warped : Item::notRead;
-                item.analysis = std::move (result);
-            }
-        }
-        if (thread.threadShouldExit())
+        takeMore();
+        if (taken.empty())
             return;
+
+        if (thread.threadShouldExit())
+        {
+            // Whatever was analysed ahead of the head is dropped with it: every item not
+            // done waits again, as it would have had they gone one after another.
+            side.stop();
+            const juce::ScopedLock sl (lock);
+            items[taken.front().index].state = Item::waiting;
+            return;
+        }
+
+        if (! side.headDone())
+        {
+            progressFraction = side.headFraction();
+            side.waitForChange (pollMs);
+            continue;
+        }
+
+        side.popHead();
+        auto done = std::move (taken.front());
+        taken.pop_front();
+        guess.learn (done.result);
+        // The pace the tracks end at, not the head's own time: with several at work, that
+        // is what each track costs the batch (and so the time left).
+        const double perTrack = side.secondsPerTask();
+        {
+            const juce::ScopedLock sl (lock);
+            secondsPerTrack = 0.7 * secondsPerTrack + 0.3 * perTrack;
+            auto& item = items[done.index];
+            item.state = usable (done.result) ? Item::warped : Item::notRead;
+            item.analysis = std::move (done.result);
+            if (! taken.empty())
+                items[taken.front().index].state = Item::warping;
+        }
+        progressFraction = side.headFraction();
     }
 }
 
@@ -369,7 +417,7 @@ void TrackList::exportAll (const juce::File& exportFolderToUse)
     progressCount = (int) snapshot.size();
     setStatus (tr ("Exporting..."), space::amber);
 
-    startJob (Job::exportAudio, [this, folder, options, snapshot = std::move (snapshot)] (juce::Thread& thread) {
+    startJob (Job::exportAudio, [this, folder, options, run = limits, snapshot = std::move (snapshot)] (juce::Thread& thread) {
         juce::StringArray results;
         auto report = juce::Result::ok();
         const int written = batch::exportAll (
@@ -379,7 +427,7 @@ void TrackList::exportAll (const juce::File& exportFolderToUse)
                 progressFraction = fraction;
                 return ! thread.threadShouldExit();
             },
-            &report);
+            &report, run);
         const bool stopped = thread.threadShouldExit();
         const int notWritten = (int) snapshot.size() - written;
         post ([=] (TrackList& trackList) {

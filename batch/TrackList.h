@@ -6,6 +6,7 @@
 #include "batch/LiveSetJob.h"
 #include "batch/PanelRules.h"
 #include "batch/PanelText.h"
+#include "batch/SideBySide.h"
 #include "ui/common/StatusLine.h"
 
 #include <juce_events/juce_events.h>
@@ -21,14 +22,15 @@ namespace tc::batch
 
 /** Everything of a batch that needs no window: the track list and its lock, the option
     cards' values, the status line, and the one job at a time (warping, saving a Live Set,
-    exporting) on a Worker named "Tactora batch". The batch panel owns one and shows it;
-    the harness runs one without a window.
+    exporting) on a Worker named "Tactora batch", which warps and exports several tracks
+    at once on workers of its own (SideBySide). The batch panel owns one and shows it; the
+    harness runs one without a window.
 
     Threads: the message thread calls every member function and owns every member, except
     that `items` and `secondsPerTrack` are guarded by `lock` (which the job thread takes to
     take and store one item at a time, and the main window takes to exchange grid edits,
-    never while analysing or writing), and the progress atomics, which the job writes and
-    the drawing reads. Job ends come back through juce::MessageManager::callAsync with a
+    never while analysing or writing; the job's workers never touch the list), and the
+    progress atomics, which the job thread writes and the drawing reads. Job ends come back through juce::MessageManager::callAsync with a
     weak reference, so an end that arrives after the track list is gone is dropped. */
 class TrackList
 {
@@ -46,6 +48,10 @@ public:
     std::function<void (const juce::File&)> reveal;    // shows a written set or folder; platform::revealFile unless replaced
 
     const bool autoZovo;
+
+    /** How many tracks warping and exporting work on at once: the machine's cores within a
+        memory budget, unless replaced before a job starts. */
+    Limits limits = machineLimits();
 
     juce::CriticalSection lock;   // guards items and secondsPerTrack
     std::vector<Item> items;      // only appended while the track list lives: an index stays valid
@@ -69,7 +75,10 @@ public:
     /** Starts `body` on a new job thread unless a job runs (then `body` is dropped). */
     bool startJob (Job newJob, std::function<void (juce::Thread&)> body);
 
-    /** Warps the waiting items one after another. */
+    /** Warps the waiting items, several side by side (limits). Results land in list
+        order: only the first item not done shows as warping, the ones analysed beside it
+        wait until it is done, and STOP puts every item not done back to waiting, as if
+        they had gone one after another. */
     void startWarping();
 
     /** Copies of the analyses of every warped or unread item, in list order. */
@@ -138,7 +147,7 @@ private:
 
     void changed();
     void jobEnded();
-    void warp (juce::Thread& thread);
+    void warp (juce::Thread& thread, const Limits& run);
     void post (std::function<void (TrackList&)> message) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TrackList)

@@ -198,6 +198,55 @@ TEST (Jobs, ExportStoppedDuringTheThirdOfFive)
     EXPECT_TRUE (lines[5].endsWith ("\t\"\""));
 }
 
+// Tracks render side by side, yet the export reads as one track after another: two tracks
+// of one name get their names in track order though the second finishes first, the
+// progress never goes back, and a stop leaves nothing of the tracks after it behind (no
+// file, no temporary).
+TEST (Jobs, ExportSideBySideAsOneAfterAnother)
+{
+    tc::test::LanguageScope english (0);
+    Folder f;
+    f.file ("a").createDirectory();
+    f.file ("b").createDirectory();
+    const std::vector<tc::Analysis> tracks {
+        tc::test::grooveTrack (f.file ("a/song.wav"), 120.0, 16.0), tc::test::grooveTrack (f.file ("b/song.wav"), 120.0, 4.0),
+        tc::test::grooveTrack (f.file ("t2.wav"), 120.0, 4.0), tc::test::grooveTrack (f.file ("t3.wav"), 120.0, 4.0),
+        tc::test::grooveTrack (f.file ("t4.wav"), 120.0, 4.0),
+    };
+
+    std::vector<juce::StringArray> outcomes;
+    for (const int workers : { 1, 4 })
+    {
+        const auto out = f.file ("batch " + juce::String (workers));
+        out.createDirectory();
+        juce::StringArray results;
+        int last = 0;
+        bool backwards = false;
+        const int written = exportAll (
+            tracks, out, {}, results,
+            [&] (int index, int, double fraction) {
+                backwards = backwards || index < last;
+                last = index;
+                return index < 3 || fraction == 0.0;
+            },
+            nullptr, { workers, 1LL << 32 });
+        EXPECT_EQ (written, 3) << workers;
+        EXPECT_FALSE (backwards) << workers;
+        EXPECT_EQ (results, juce::StringArray ({ "song (Tactora 120 BPM).wav", "song (Tactora 120 BPM)(2).wav",
+                                                 "t2 (Tactora 120 BPM).wav", "Stopped." }))
+            << workers;
+        juce::StringArray names;
+        for (const auto& file : out.findChildFiles (juce::File::findFiles, false))
+            names.add (file.getFileName());
+        names.sort (false);
+        EXPECT_EQ (names, juce::StringArray ({ "Tactora batch report.csv", "song (Tactora 120 BPM)(2).wav",
+                                               "song (Tactora 120 BPM).wav", "t2 (Tactora 120 BPM).wav" }))
+            << workers;
+        outcomes.push_back (results);
+    }
+    EXPECT_EQ (outcomes[0], outcomes[1]);
+}
+
 TEST (Jobs, ExportWritesReadableFilesAndSaysWhyOthersAreLeftOut)
 {
     tc::test::LanguageScope english (0);

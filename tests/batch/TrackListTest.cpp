@@ -28,11 +28,13 @@ protected:
             tc::appSettings().removeValue (key);
     }
 
-    // A track list that records what it would show instead of starting the file manager.
+    // A track list that records what it would show instead of starting the file manager,
+    // with three tracks at work at once whatever the machine.
     std::unique_ptr<TrackList> makeCore (bool autoZovo = true)
     {
         auto trackList = std::make_unique<TrackList> (autoZovo);
         trackList->reveal = [this] (const juce::File& f) { revealed.push_back (f); };
+        trackList->limits = { 3, 1LL << 32 };
         return trackList;
     }
 
@@ -176,6 +178,41 @@ TEST_F (BatchCore, StopDuringTheThirdOfFiveThenGoOn)
         EXPECT_EQ (item.analysis.frames.beat.capacity(), 0u);
         EXPECT_EQ (item.analysis.frames.downbeat.capacity(), 0u);
     }
+}
+
+// Short tracks behind a long one finish first, yet the list fills from the top: the done
+// items are always the first ones and only the first one not done shows as warping.
+TEST_F (BatchCore, SideBySideResultsLandInListOrder)
+{
+    auto files = grooves ({ 120, 100, 110, 130, 140, 90, 120 });
+    tc::test::kickGroove (files[1], 100, 120.0);
+    auto trackList = makeCore();
+    trackList->addFiles (files, 0);
+
+    bool inOrder = true;
+    std::vector<int> seen;
+    ASSERT_TRUE (tc::test::pumpUntil ([&] {
+        const juce::ScopedLock sl (trackList->lock);
+        bool doneSoFar = true;
+        int warping = 0;
+        for (const auto& item : trackList->items)
+        {
+            const bool done = item.state == Item::warped || item.state == Item::notRead;
+            inOrder = inOrder && (doneSoFar || ! done) && (item.state != Item::warping || doneSoFar);
+            warping += item.state == Item::warping ? 1 : 0;
+            doneSoFar = doneSoFar && done;
+        }
+        inOrder = inOrder && warping <= 1;
+        seen.push_back (warping);
+        return ! trackList->jobRunning() && ! trackList->counts().busy();
+    }, waitMs));
+    EXPECT_TRUE (inOrder);
+    EXPECT_NE (std::find (seen.begin(), seen.end(), 1), seen.end());
+    const juce::ScopedLock sl (trackList->lock);
+    for (const auto& item : trackList->items)
+        EXPECT_EQ (item.state, Item::warped) << item.file.getFileName();
+    EXPECT_NEAR (trackList->items[1].analysis.grid.tempo, 100.0, 1.0);
+    EXPECT_NEAR (trackList->items[4].analysis.grid.tempo, 140.0, 1.0);
 }
 
 TEST_F (BatchCore, TempoBoxesAndTheEndOfWarping)

@@ -2,7 +2,8 @@
 // one: warping --tracks tracks on one core (the child pinned to the first core it may use,
 // as taskset -c 0 would) and on every core it may use, side by side; the process's peak
 // memory after 50, 100, 200 and --memory tracks warped on every core (it should stay flat:
-// a warped track keeps its grid, not its samples); EXPORT ALL of --exports tracks on one
+// a warped track keeps its grid, not its samples) and its memory once the job has ended;
+// EXPORT ALL of --exports tracks on one
 // core and on every core. Then, with --stops, how soon each job sees STOP on 30-minute
 // material, against the 20 s the batch waits when it closes.
 //
@@ -135,6 +136,7 @@ void childWarp (const std::vector<juce::File>& files, const std::vector<int>& ch
     }
     pumpUntil ([&] { return ! trackList.jobRunning(); });
     std::printf ("total %.3f %d tracks warped\n", since (t0), trackList.counts().done());
+    std::printf ("ended %.1f\n", mb (tc::bench::currentRssKb()));
 }
 
 // Child: warps `files` (not timed), then EXPORT ALL at their own tempo into a new folder
@@ -390,7 +392,7 @@ int main (int argc, char** argv)
             if (r.size() >= 6)
                 std::printf ("%10s %14s %14s %14s %15s (kept %s)\n", r[0].c_str(), r[1].c_str(), r[2].c_str(),
                              r[3].c_str(), r[4].c_str(), r[5].c_str());
-        std::printf ("\n");
+        std::printf ("  once the job has ended: %.1f MB\n\n", out.number ("ended", 0));
     }
 
     if (exports > 0)

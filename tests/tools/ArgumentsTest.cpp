@@ -68,7 +68,7 @@ struct Inputs
 
 TEST (Arguments, HelpExitsZeroForEveryCommand)
 {
-    for (const char* command : { "analyse", "frames", "liveset", "export", "wavcopy" })
+    for (const char* command : { "analyse", "frames", "liveset", "export", "wavcopy", "snap" })
     {
         const auto run = harness ({ command, "--help" });
         EXPECT_EQ (run.code, 0) << command;

@@ -133,15 +133,8 @@ std::optional<StatusLine> OpenTrack::markerMoved (int index, double seconds, Zov
         return std::nullopt;
     }
 
-    auto* reader = snapReader.get();
-    const auto snap = [reader] (double t) {
-        commands::Snap s;
-        bool readable = false;
-        s.attack = beatedit::snapToAttack (reader, t, s.found, &readable);
-        s.readable = readable;
-        return s;
-    };
-    auto decision = commands::dropMarker (grid, index, freely, snap, analysis->file.getFullPathName());
+    auto decision = commands::dropMarker (grid, index, freely, commands::snapOn (snapReader.get()),
+                                          analysis->file.getFullPathName());
     grid = std::move (decision.after);
     dragGridSaved = false;
     if (grid.beats == gridBeforeDrag.beats)

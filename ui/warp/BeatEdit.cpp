@@ -22,6 +22,8 @@ constexpr double snapSpan = 0.2;
 
 // snapToOnsets judges a beat only with its window plus one 512-sample frame on each side.
 constexpr double frameSamples = 512.0;
+// The times around a drop that ask again when the drop itself finds no hit, this far apart.
+constexpr double probeStep = 0.0025;
 
 bool isMoved (const Grid& grid, size_t i)
 {
@@ -90,9 +92,9 @@ void settle (Grid& grid)
     }
 }
 
-double snapToAttack (juce::AudioFormatReader* reader, double t, bool& found, bool* readable)
+double snapToAttack (juce::AudioFormatReader* reader, double t, bool& foundHit, bool* readable)
 {
-    found = false;
+    foundHit = false;
     const bool canRead = reader != nullptr && reader->sampleRate > 0.0 && reader->numChannels > 0;
     if (readable != nullptr)
         *readable = canRead;
@@ -129,14 +131,28 @@ double snapToAttack (juce::AudioFormatReader* reader, double t, bool& found, boo
     if (heard != rate)
         mono = resample (mono.data(), (int) mono.size(), rate, heard);
 
-    const double offset = (double) start / rate;
-    std::vector<double> beat { t - offset };
+    // The search judges an attack against the flux of the stretch around the time it is
+    // asked about. Asked just after a hit, that stretch is mostly the hit and what rings on
+    // after it, so a clear kick reads as no hit at all. When the drop itself finds none, the
+    // times around it ask again, nearest first; the first attack found within reach of the
+    // drop counts.
+    const double offset = (double) start / rate, at = t - offset;
+    std::vector<double> probes { at };
+    for (int k = 1; k * probeStep <= snapWindow + 1e-9; ++k)
+    {
+        probes.push_back (at - k * probeStep);
+        probes.push_back (at + k * probeStep);
+    }
+    auto found = probes;
     std::vector<bool> snapped;
-    detail::snapToOnsets (beat, mono, heard, &snapped, snapWindow);
-    if (snapped.empty() || ! snapped[0])
-        return t;
-    found = true;
-    return offset + beat[0];
+    detail::snapToOnsets (found, mono, heard, &snapped, snapWindow);
+    for (size_t i = 0; i < probes.size() && i < snapped.size(); ++i)
+        if (snapped[i] && std::abs (found[i] - at) <= snapWindow + 1e-9)
+        {
+            foundHit = true;
+            return offset + found[i];
+        }
+    return t;
 }
 
 void tidyOnes (Grid& grid)

@@ -27,8 +27,10 @@ void move (Grid& grid, int index, double seconds);
 void settle (Grid& grid);
 
 /** The time of the attack within 15 ms of `seconds` in the track that `reader` reads, or
-    `seconds` itself. Reads 0.2 s around the time, mixed to mono. found says whether it
-    snapped; readable (written when not null) is false when there is no reader or it has
+    `seconds` itself. Reads 0.2 s around the time, mixed to mono, and asks the attack search
+    (snapToOnsets, 15 ms) at the time and, when that finds nothing, at the times 2.5 ms
+    apart around it, nearest first: the first attack within 15 ms of `seconds` counts.
+    found says whether it snapped; readable (written when not null) is false when there is no reader or it has
     no rate or channels. A time too close to the track's end to judge leaves found false
     and readable true. The reader is only read, on the caller's thread. */
 double snapToAttack (juce::AudioFormatReader* reader, double seconds, bool& found, bool* readable);

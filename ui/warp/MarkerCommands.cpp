@@ -257,6 +257,17 @@ std::optional<Decision> toggleMeter (const Grid& grid, const std::vector<float>&
     return d;
 }
 
+std::function<Snap (double)> snapOn (juce::AudioFormatReader* reader)
+{
+    return [reader] (double t) {
+        Snap s;
+        bool readable = false;
+        s.attack = beatedit::snapToAttack (reader, t, s.found, &readable);
+        s.readable = readable;
+        return s;
+    };
+}
+
 Decision dropMarker (Grid grid, int index, bool freely, const std::function<Snap (double)>& snap, const juce::String& path)
 {
     enum class Landing { asDropped, onHit, noClearHit, unreadable };

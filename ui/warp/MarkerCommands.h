@@ -14,6 +14,11 @@
    step, installs the grid and shows the status. A command that changes nothing answers
    nullopt: no step, no status. Texts are in the current language; numbers never go
    through the C locale. Any thread. */
+namespace juce
+{
+class AudioFormatReader;
+}
+
 namespace tc::commands
 {
 
@@ -54,6 +59,10 @@ struct Snap
     bool readable = true;
     double attack = 0.0;
 };
+
+/** The snap the window's drops use: beatedit::snapToAttack on `reader` (null: the track
+    can't be read). The reader must outlive the function; it is read on the caller's thread. */
+std::function<Snap (double seconds)> snapOn (juce::AudioFormatReader* reader);
 
 /** A marker drag ends at the time `grid` holds for `index` (moved there already): unless
     placed freely, a moved marker snaps onto the attack found near it (exactly back when

@@ -44,10 +44,28 @@ public:
         isOpenNow = true;
         return {};
     }
-    void close() override { isOpenNow = false; }
+    void close() override
+    {
+        stop();
+        isOpenNow = false;
+    }
     bool isOpen() override { return isOpenNow; }
-    void start (juce::AudioIODeviceCallback*) override { playing = true; }
-    void stop() override { playing = false; }
+    // As the system's devices do, the callback hears of the start and the stop (it is never
+    // asked for audio).
+    void start (juce::AudioIODeviceCallback* c) override
+    {
+        callback = c;
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart (this);
+        playing = true;
+    }
+    void stop() override
+    {
+        if (playing && callback != nullptr)
+            callback->audioDeviceStopped();
+        playing = false;
+        callback = nullptr;
+    }
     bool isPlaying() override { return playing; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return 512; }
@@ -61,6 +79,7 @@ public:
 private:
     FakeSystem& system;
     juce::BigInteger active;
+    juce::AudioIODeviceCallback* callback = nullptr;
     bool isOpenNow = false, playing = false;
 };
 

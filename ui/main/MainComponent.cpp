@@ -37,12 +37,13 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     zovoView.markerSpacing = markerSpacing;
     zovoView.updateLiveExact();
 
-    // Without a sound card the device stays closed; everything else works and the output
-    // choice keeps watching for one.
+    // Without a sound card the device stays closed and the silent output plays instead;
+    // everything else works and the output choice keeps watching for one.
     deviceManager.initialise (0, 2, nullptr, true);
     sourcePlayer.setSource (&player);
     deviceManager.addAudioCallback (&sourcePlayer);
     audioOutput = std::make_unique<AudioOutput> (deviceManager);
+    silentOutput = std::make_unique<SilentOutput> (deviceManager, player);
 
     access.setStatus = [this] (const juce::String& text, juce::Colour colour) { setStatus (text, colour); };
     access.statusFits = [this] (const juce::String& text) { return statusFits (text); };
@@ -219,6 +220,7 @@ MainComponent::~MainComponent()
     sender.reset();
     delete settingsDialog.getComponent();
 
+    silentOutput.reset();
     deviceManager.removeAudioCallback (&sourcePlayer);
     sourcePlayer.setSource (nullptr);
     audioOutput.reset();
@@ -346,6 +348,10 @@ void MainComponent::togglePlay()
     if (player.position() >= transport.getLengthInSeconds() - 0.05)
         player.seek (0.0);
     player.play();
+    if (silentOutput->noticeDue())
+        setStatus (tr ("No audio output is open: nothing can be heard, but the playhead and the metronome run as if it "
+                       "played."),
+                   space::colours::gold);
 }
 
 void MainComponent::clearTrack()

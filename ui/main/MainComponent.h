@@ -16,6 +16,7 @@
 #include "ui/notices/UpdateNotice.h"
 #include "ui/notices/VocalNotice.h"
 #include "ui/playback/Player.h"
+#include "ui/playback/SilentOutput.h"
 #include "ui/warp/Overview.h"
 #include "ui/warp/ZovoView.h"
 
@@ -136,6 +137,7 @@ public:
     MarkerSpacing getMarkerSpacing() const noexcept { return markerSpacing; }
     const FlightData& getFlightData() const noexcept { return flightDataShown; }
     bool hasAudioDevice() const;
+    SilentOutput& getSilentOutput() noexcept { return *silentOutput; }
     WindowBoxes& getBoxes() noexcept { return boxes; }
     LiveSender& getSender() noexcept { return *sender; }
     /** 0 not probed yet, 1 the Live script answers, -1 it doesn't. */
@@ -175,6 +177,7 @@ private:
     // in `sender`, the save and the export in `saving`) touch none of it: each keeps its
     // progress itself and hands its result home on the message thread.
     std::unique_ptr<AudioOutput> audioOutput;
+    std::unique_ptr<SilentOutput> silentOutput;
     // The open track and the window's parts; `access` is what the parts reach of the window.
     // The parts go in the destructor, in the order of the shut-down.
     OpenTrack track { player };

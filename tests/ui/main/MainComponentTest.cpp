@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace
 {
 using tc::test::pumpUntil;
@@ -212,6 +214,62 @@ TEST (MainComponent, SpacePlaysPausesResumesRestarts)
     EXPECT_FALSE (main.keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0))); // the window's
 }
 
+// Without a sound card, Space through the window's peer, as the keyboard gives it: the
+// first press plays and the clock runs on the system's time (the playhead follows), the
+// status says once that nothing can be heard, a press pauses at once, and one more plays on.
+TEST (MainComponent, SpaceWithoutASoundCard)
+{
+    TempFolder temp;
+    const auto groove = writeGroove (temp, "groove.wav", 12.0);
+    Window w;
+    auto& main = *w.main;
+    if (main.hasAudioDevice())
+        GTEST_SKIP() << "this machine has a sound card";
+    ASSERT_TRUE (w.install (groove));
+    main.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    main.setVisible (true);
+    main.toFront (true);
+    main.grabKeyboardFocus();
+    pumpUntil ([&] { return main.hasKeyboardFocus (true); }, 2000);
+    if (! main.hasKeyboardFocus (true))
+        GTEST_SKIP() << "the display gives the test window no focus";
+
+    auto* peer = main.getPeer();
+    const auto space = [&] {
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, 0, ' ')));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - asked, 300.0); // never the second a stop waits
+        pumpUntil ([] { return false; }, 60);
+    };
+    auto& player = main.getPlayer();
+
+    space();
+    EXPECT_TRUE (player.transport.isPlaying());
+    EXPECT_NE (button (main, "PAUSE"), nullptr);
+    EXPECT_EQ (main.getStatusText(),
+               "No audio output is open: nothing can be heard, but the playhead and the metronome run as if it played.");
+    EXPECT_EQ (main.getStatusColour(), colours::gold);
+    pumpUntil ([] { return false; }, 700);
+    EXPECT_GT (player.position(), 0.4);
+    EXPECT_NEAR (main.getView().playhead, player.position(), 0.1);
+
+    space();
+    EXPECT_FALSE (player.transport.isPlaying());
+    EXPECT_NE (button (main, "PLAY"), nullptr);
+    const double paused = player.position();
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (player.position(), paused);
+
+    main.setStatus ("edited", colours::green);
+    space();
+    EXPECT_TRUE (player.transport.isPlaying());
+    EXPECT_EQ (main.getStatusText(), "edited"); // said once
+    pumpUntil ([] { return false; }, 300);
+    EXPECT_GT (player.position(), paused + 0.1);
+    space();
+    EXPECT_FALSE (player.transport.isPlaying());
+}
+
 // The sliders start from the stored levels and write each change into the settings.
 TEST (MainComponent, SlidersWriteTheirSettings)
 {
@@ -349,22 +407,18 @@ TEST (MainComponent, ADeletedTrackPlaysOn)
     ASSERT_TRUE (w.install (groove));
     ASSERT_TRUE (groove.deleteFile());
 
+    if (main.hasAudioDevice())
+        GTEST_SKIP() << "a sound card plays it, where the test can't listen";
     auto& player = main.getPlayer();
     player.metronomeOn = false; // only the music
-    player.prepareToPlay (512, 44100.0);
+    std::atomic<double> energy { 0.0 };
+    main.getSilentOutput().listen ([&] (const juce::AudioBuffer<float>& block) {
+        energy = energy + block.getRMSLevel (0, 0, block.getNumSamples());
+    });
     main.togglePlay();
-    juce::AudioBuffer<float> block (2, 512);
-    double energy = 0.0;
-    for (int i = 0; i < 200 && energy == 0.0; ++i)
-    {
-        juce::Thread::sleep (5); // the read-ahead thread fills its buffer meanwhile
-        block.clear();
-        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
-        energy += block.getRMSLevel (0, 0, 512);
-    }
-    EXPECT_GT (energy, 0.0);
+    EXPECT_TRUE (pumpUntil ([&] { return energy > 0.0; }, 5000));
     main.togglePlay();
-    player.releaseResources();
+    main.getSilentOutput().listen (nullptr);
 }
 
 // A click on the empty screen opens the chooser, a window of its own; with a track the warp

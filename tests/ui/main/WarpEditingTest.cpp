@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -438,15 +440,20 @@ TEST_F (Editing, NextAndSpacing)
     EXPECT_EQ (window().getFlightData().rows[3].value, "59");
 }
 
-// The player clicks on the grid as it is dragged: pulled offline, the next click sounds on
-// the moved beat. (Only without a sound card, which would pull the player too.)
+// The player clicks on the grid as it is dragged: without a sound card the silent output
+// pulls it, and the next click sounds on the moved beat.
 TEST_F (Editing, PlayerFollowsTheDrag)
 {
     if (window().hasAudioDevice())
-        GTEST_SKIP() << "a sound card pulls the player itself";
+        GTEST_SKIP() << "a sound card pulls the player, where the test can't listen";
     auto& player = window().getPlayer();
     player.musicLevel = 0.0f; // clicks alone
-    player.prepareToPlay (512, rate);
+    std::mutex lock;
+    std::vector<float> heard;
+    window().getSilentOutput().listen ([&] (const juce::AudioBuffer<float>& block) {
+        const std::lock_guard<std::mutex> g (lock);
+        heard.insert (heard.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    });
     player.seek (analysed.beats[8] - 0.2);
     player.play();
 
@@ -456,20 +463,20 @@ TEST_F (Editing, PlayerFollowsTheDrag)
     const double movedTo = grid().beats[8];
     ASSERT_GT (movedTo, analysed.beats[8] + 0.05);
 
-    juce::AudioBuffer<float> out (2, 512);
-    int first = -1;
-    for (int block = 0; block < 80 && first < 0; ++block)
-    {
-        juce::AudioSourceChannelInfo info (&out, 0, 512);
-        player.getNextAudioBlock (info);
-        for (int i = 0; i < 512 && first < 0; ++i)
-            if (std::abs (out.getSample (0, i)) > 1e-4f)
-                first = block * 512 + i;
-    }
+    const auto firstClick = [&] {
+        const std::lock_guard<std::mutex> g (lock);
+        for (size_t i = 0; i < heard.size(); ++i)
+            if (std::abs (heard[i]) > 1e-4f)
+                return (int) i;
+        return -1;
+    };
+    EXPECT_TRUE (tc::test::pumpUntil ([&] { return firstClick() >= 0; }, 5000));
     player.stop();
+    window().getSilentOutput().listen (nullptr);
     mouse.release (handle (8) + juce::Point<float> (30.0f, 0.0f));
+    const int first = firstClick();
     ASSERT_GE (first, 0);
-    EXPECT_NEAR (analysed.beats[8] - 0.2 + first / rate, movedTo, 0.002);
+    EXPECT_NEAR (analysed.beats[8] - 0.2 + first / tc::SilentOutput::rate, movedTo, 0.002);
 }
 
 } // namespace

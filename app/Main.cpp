@@ -5,9 +5,14 @@
 #include "platform/InstanceChannel.h"
 #include "platform/QuitSignals.h"
 #include "platform/Signals.h"
+#include "services/Settings.h"
+#include "space/Colours.h"
+#include "text/Translations.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -27,6 +32,17 @@ public:
     void initialise (const juce::String&) override
     {
         const auto arguments = getCommandLineParameterArray();
+        if (tc::asksForHelp (arguments))
+        {
+            tc::setCurrentLanguage (tc::settings::language());
+            std::fputs (tc::helpText().toRawUTF8(), stdout);
+            std::fflush (stdout);
+            setApplicationReturnValue (0);
+            quit();
+            return;
+        }
+        // Made absolute here: a running window that takes them over has a folder of its own.
+        const auto paths = tc::launchPaths (arguments, juce::File::getCurrentWorkingDirectory());
 
         // The first launch listens; a later one hands its arguments over and ends. Without
         // the channel (a folder that isn't private, say) this copy simply runs on its own.
@@ -39,7 +55,7 @@ public:
         });
         if (listening.failed())
         {
-            if (tc::platform::InstanceChannel::sendToRunning (arguments).wasOk())
+            if (tc::platform::InstanceChannel::sendToRunning (paths.all()).wasOk())
             {
                 channel.reset();
                 setApplicationReturnValue (0);
@@ -51,7 +67,7 @@ public:
 
         window = std::make_unique<MainWindow>();
         quitSignals = tc::platform::QuitSignals::install ([this] { systemRequestedQuit(); });
-        openFile (tc::fileToOpen (arguments));
+        open (paths);
     }
 
     void shutdown() override
@@ -61,7 +77,10 @@ public:
         window.reset();
     }
 
-    void anotherInstanceStarted (const juce::String& commandLine) override { openFile (tc::fileFromText (commandLine)); }
+    void anotherInstanceStarted (const juce::String& commandLine) override
+    {
+        open (tc::launchPaths ({ commandLine }, juce::File::getCurrentWorkingDirectory()));
+    }
 
     void systemRequestedQuit() override
     {
@@ -99,14 +118,14 @@ private:
         }
     };
 
-    /** Another launch's arguments: its file opens here, and this window comes forward. */
-    void secondLaunch (const juce::StringArray& arguments)
+    /** Another launch's paths (made absolute there) open here, and this window comes forward. */
+    void secondLaunch (const juce::StringArray& handedOver)
     {
         if (window == nullptr)
             return;
-        openFile (tc::fileToOpen (arguments));
         window->setMinimised (false);
         window->toFront (true);
+        open (tc::launchPaths (handedOver, juce::File::getCurrentWorkingDirectory()));
     }
 
     tc::MainComponent* mainComponent() const
@@ -114,10 +133,19 @@ private:
         return window != nullptr ? dynamic_cast<tc::MainComponent*> (window->getContentComponent()) : nullptr;
     }
 
-    void openFile (const std::optional<juce::File>& file)
+    /** The paths go where a drop of them goes; one that names nothing is said in red after
+        them, so it shows until the window has more to say. */
+    void open (const tc::LaunchPaths& paths)
     {
-        if (auto* main = mainComponent(); main != nullptr && file.has_value())
-            main->openFile (*file);
+        auto* main = mainComponent();
+        if (main == nullptr)
+            return;
+        main->openPaths (paths.existing);
+        if (const int n = paths.missing.size(); n > 0)
+            main->setStatus (n == 1 ? tc::tr ("There is no file or folder at %1.", paths.missing[0])
+                                    : tc::tr ("There is no file or folder at %1 (nor at %2 more).", paths.missing[0],
+                                          juce::String (n - 1)),
+                             tc::space::colours::alert);
     }
 
     std::unique_ptr<tc::platform::InstanceChannel> channel;

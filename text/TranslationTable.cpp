@@ -216,6 +216,39 @@ const TranslationRow rows[] = {
       "No hay ninguna salida de audio abierta: no se oye nada, pero el cabezal y el metrónomo avanzan como si sonara.",
       "没有打开的音频输出：听不到声音，但播放头和节拍器照常运行，就像在播放一样。",
       "オーディオ出力が開いていません：音は聞こえませんが、再生位置とメトロノームは再生中と同じように進みます。" },
+    { "There is no file or folder at %1.",
+      "No hay ningún archivo ni carpeta en %1.",
+      "%1 处没有文件或文件夹。",
+      "%1 にはファイルもフォルダもありません。" },
+    { "There is no file or folder at %1 (nor at %2 more).",
+      "No hay ningún archivo ni carpeta en %1 (ni en %2 más).",
+      "%1 处没有文件或文件夹（另有 %2 处也没有）。",
+      "%1 にはファイルもフォルダもありません（ほか %2 か所も同様）。" },
+    { "Usage: Tactora [FILE|FOLDER...]\n"
+      "Finds the beats, bars, the 1, the tempo and the meter of music, lets you fix the grid, and sends the track to "
+      "Ableton Live, saves it as a Live Set or exports it stretched to a tempo.\n"
+      "One audio file opens in the main window; several files or a folder go to the batch window. Relative paths are "
+      "taken from the current folder. While Tactora runs, a new launch hands its paths to the running window and ends.\n"
+      "Options:\n"
+      "  -h, --help  show this text and end\n",
+      "Uso: Tactora [ARCHIVO|CARPETA...]\n"
+      "Encuentra los pulsos, los compases, el 1, el tempo y el compás de la música, te deja corregir la rejilla y "
+      "envía el tema a Ableton Live, lo guarda como Live Set o lo exporta estirado a un tempo.\n"
+      "Un archivo de audio se abre en la ventana principal; varios archivos o una carpeta van a la ventana de lote. Las "
+      "rutas relativas se toman desde la carpeta actual. Mientras Tactora está abierto, un nuevo inicio pasa sus rutas "
+      "a la ventana abierta y termina.\n"
+      "Opciones:\n"
+      "  -h, --help  muestra este texto y termina\n",
+      "用法：Tactora [文件|文件夹...]\n"
+      "找出音乐的拍子、小节、第 1 拍、速度和拍号，让你修正节拍网格，并把曲目发送到 Ableton Live、保存为 Live Set 或按某个速度拉伸导出。\n"
+      "一个音频文件在主窗口中打开；多个文件或一个文件夹进入批量窗口。相对路径从当前文件夹算起。Tactora 运行时，再次启动会把路径交给正在运行的窗口后退出。\n"
+      "选项：\n"
+      "  -h, --help  显示此说明并退出\n",
+      "使い方：Tactora [ファイル|フォルダ...]\n"
+      "音楽の拍、小節、1拍目、テンポ、拍子を見つけ、グリッドを直せるようにし、トラックを Ableton Live へ送る、Live セットとして保存する、またはテンポに合わせて伸縮して書き出します。\n"
+      "オーディオファイル1つはメインウィンドウで開き、複数のファイルやフォルダはバッチウィンドウに入ります。相対パスは現在のフォルダから数えます。Tactora の実行中に再び起動すると、パスを実行中のウィンドウに渡して終了します。\n"
+      "オプション：\n"
+      "  -h, --help  この説明を表示して終了\n" },
     { "No audio files there (WAV, AIFF, FLAC or MP3).",
       "Ahí no hay archivos de audio (WAV, AIFF, FLAC o MP3).",
       "那里没有音频文件（WAV、AIFF、FLAC 或 MP3）。",

@@ -20,7 +20,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   python3 python3-onnx python3-numpy python3-mido python3-pytest
   mma fluidsynth fluid-soundfont-gm
-  xvfb xauth googletest libgtest-dev desktop-file-utils
+  xvfb xauth x11-utils googletest libgtest-dev desktop-file-utils
   fonts-noto-cjk fonts-league-spartan
   espeak-ng locales
 )

@@ -1,34 +1,57 @@
 #include "app/frame/CommandLine.h"
 
-#include "platform/RegularFile.h"
+#include "text/Translations.h"
 
 namespace tc
 {
 namespace
 {
-std::optional<juce::File> existingFile (const juce::String& path)
+juce::File pathOf (const juce::String& argument, const juce::File& folder)
 {
-    if (! path.startsWithChar ('/') && ! path.startsWithChar ('~'))
-        return std::nullopt;
-    const juce::File file (path);
-    if (file.getFullPathName().isEmpty() || ! platform::isRegularFile (file))
-        return std::nullopt;
-    return file;
+    if (argument.startsWithChar ('/') || argument.startsWithChar ('~'))
+        return juce::File (argument);
+    return folder.getChildFile (argument);
 }
 } // namespace
 
-std::optional<juce::File> fileFromText (const juce::String& text)
+juce::StringArray LaunchPaths::all() const
 {
-    return existingFile (text.unquoted().trim());
+    auto paths = existing;
+    paths.addArray (missing);
+    return paths;
 }
 
-std::optional<juce::File> fileToOpen (const juce::StringArray& arguments)
+LaunchPaths launchPaths (const juce::StringArray& arguments, const juce::File& folder)
 {
-    if (arguments.size() != 1)
-        return std::nullopt;
-    if (auto file = existingFile (arguments[0]))
-        return file;
-    return fileFromText (arguments[0]);
+    LaunchPaths paths;
+    for (const auto& argument : arguments)
+    {
+        if (argument.trim().isEmpty())
+            continue;
+        auto file = pathOf (argument, folder);
+        if (! file.exists())
+            if (const auto unwrapped = argument.unquoted().trim(); unwrapped.isNotEmpty() && pathOf (unwrapped, folder).exists())
+                file = pathOf (unwrapped, folder);
+        (file.exists() ? paths.existing : paths.missing).add (file.getFullPathName());
+    }
+    return paths;
+}
+
+bool asksForHelp (const juce::StringArray& arguments)
+{
+    return arguments.contains ("--help") || arguments.contains ("-h");
+}
+
+juce::String helpText()
+{
+    return tr ("Usage: Tactora [FILE|FOLDER...]\n"
+               "Finds the beats, bars, the 1, the tempo and the meter of music, lets you fix the grid, and sends the "
+               "track to Ableton Live, saves it as a Live Set or exports it stretched to a tempo.\n"
+               "One audio file opens in the main window; several files or a folder go to the batch window. Relative "
+               "paths are taken from the current folder. While Tactora runs, a new launch hands its paths to the "
+               "running window and ends.\n"
+               "Options:\n"
+               "  -h, --help  show this text and end\n");
 }
 
 } // namespace tc

@@ -72,6 +72,8 @@ public:
     /** Starts analysing one file and returns at once; ignored while an analysis runs. What
         is not a regular file is refused in the status line at once. */
     void openFile (const juce::File& file);
+    /** As a drop of these paths: one file opens here, a folder or several go to the batch. */
+    void openPaths (const juce::StringArray& paths);
     /** The asynchronous open chooser (OPEN, a click on the empty screen). */
     void chooseFile();
     /** Installs a result as the hand-over does: an unusable analysis, or one without a

@@ -59,12 +59,16 @@ void MainComponent::fileDragExit (const juce::StringArray&)
 void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 {
     dragHighlight = false;
-    if (files.size() == 1 && ! juce::File (files[0]).isDirectory())
-        openFile (juce::File (files[0]));
-    else if (! files.isEmpty())
-        openBatch (files);
-    else
-        repaint();
+    openPaths (files);
+    repaint();
+}
+
+void MainComponent::openPaths (const juce::StringArray& paths)
+{
+    if (paths.size() == 1 && ! juce::File (paths[0]).isDirectory())
+        openFile (juce::File (paths[0]));
+    else if (! paths.isEmpty())
+        openBatch (paths);
 }
 
 void MainComponent::mouseDown (const juce::MouseEvent& e)
@@ -83,16 +87,10 @@ void MainComponent::chooseFile()
     fileChooser->launchAsync (chooserFlags, [safe = SafePointer (this)] (const juce::FileChooser& chooser) {
         if (safe == nullptr)
             return;
-        const auto results = chooser.getResults();
-        if (results.size() == 1 && ! results[0].isDirectory())
-            safe->openFile (results[0]);
-        else if (! results.isEmpty())
-        {
-            juce::StringArray paths;
-            for (const auto& f : results)
-                paths.add (f.getFullPathName());
-            safe->openBatch (paths);
-        }
+        juce::StringArray paths;
+        for (const auto& f : chooser.getResults())
+            paths.add (f.getFullPathName());
+        safe->openPaths (paths);
     });
 }
 

@@ -30,55 +30,61 @@ struct Files
     juce::File fifo = temp.file ("pipe.wav");
 };
 
-// What a launch's argument list opens: exactly one absolute or home path of a regular file.
-TEST (CommandLine, ArgumentLists)
+// What a launch's arguments name: every path made absolute (relative ones from the launch's
+// folder, '~' the home folder), in order, those that exist apart from those that don't.
+// What exists goes where a drop goes; the window refuses a FIFO itself.
+TEST (CommandLine, LaunchPaths)
 {
     Files f;
     const auto inHome = tc::test::temporaryHome().getChildFile ("in home.wav");
     inHome.replaceWithText ("x");
-    const juce::String tilde = "~/in home.wav";
+    const auto path = [] (const juce::File& file) { return file.getFullPathName(); };
 
     struct Case
     {
+        const char* what;
         juce::StringArray arguments;
-        std::optional<juce::File> expected;
+        juce::StringArray existing, missing;
     };
     const Case cases[] = {
-        { { f.plain.getFullPathName() }, f.plain },
-        { { f.spaced.getFullPathName() }, f.spaced },
-        { { "\"" + f.spaced.getFullPathName() + "\"" }, f.spaced },       // as a Finder would quote it
-        { { "  " + f.plain.getFullPathName() + " " }, f.plain },         // white space trimmed
-        { { f.quoted.getFullPathName() }, f.quoted },                     // quotes that belong to the name
-        { { tilde }, inHome },
-        { {}, std::nullopt },
-        { { "" }, std::nullopt },
-        { { "track.wav" }, std::nullopt },                                // relative
-        { { f.folder.getFullPathName() }, std::nullopt },
-        { { f.fifo.getFullPathName() }, std::nullopt },                   // would block the reader for ever
-        { { "/dev/null" }, std::nullopt },
-        { { f.temp.file ("missing.wav").getFullPathName() }, std::nullopt },
-        { { f.plain.getFullPathName(), f.spaced.getFullPathName() }, std::nullopt }, // several: the batch's
+        { "one file", { path (f.plain) }, { path (f.plain) }, {} },
+        { "a space in the name", { path (f.spaced) }, { path (f.spaced) }, {} },
+        { "quoted as a file manager may", { "\"" + path (f.spaced) + "\"" }, { path (f.spaced) }, {} },
+        { "white space around it", { "  " + path (f.plain) + " " }, { path (f.plain) }, {} },
+        { "quotes that belong to the name", { path (f.quoted) }, { path (f.quoted) }, {} },
+        { "the home folder", { "~/in home.wav" }, { path (inHome) }, {} },
+        { "relative, from the launch's folder", { "track.wav", "folder" }, { path (f.plain), path (f.folder) }, {} },
+        { "a folder", { path (f.folder) }, { path (f.folder) }, {} },
+        { "three files", { path (f.plain), path (f.spaced), path (f.quoted) }, { path (f.plain), path (f.spaced), path (f.quoted) }, {} },
+        { "a FIFO exists", { path (f.fifo) }, { path (f.fifo) }, {} },
+        { "missing ones apart", { path (f.plain), "gone.wav", "/no/such/folder" }, { path (f.plain) },
+          { path (f.temp.file ("gone.wav")), "/no/such/folder" } },
+        { "nothing", {}, {}, {} },
+        { "empty arguments", { "", "  " }, {}, {} },
     };
     for (const auto& c : cases)
     {
-        const auto got = tc::fileToOpen (c.arguments);
-        EXPECT_EQ (got.has_value(), c.expected.has_value()) << c.arguments.joinIntoString ("|");
-        if (got && c.expected)
-        {
-            EXPECT_EQ (*got, *c.expected) << c.arguments.joinIntoString ("|");
-        }
+        const auto got = tc::launchPaths (c.arguments, f.temp.folder);
+        EXPECT_EQ (got.existing, c.existing) << c.what;
+        EXPECT_EQ (got.missing, c.missing) << c.what;
     }
+
+    // A later launch hands over both lists, absolute: the running window's own folder
+    // changes nothing.
+    const auto handed = tc::launchPaths ({ "track.wav", "gone.wav" }, f.temp.folder).all();
+    const auto taken = tc::launchPaths (handed, juce::File ("/"));
+    EXPECT_EQ (taken.existing, juce::StringArray { path (f.plain) });
+    EXPECT_EQ (taken.missing, juce::StringArray { path (f.temp.file ("gone.wav")) });
 }
 
-// The rule for a command line that arrives as one text.
-TEST (CommandLine, OneText)
+TEST (CommandLine, Help)
 {
-    Files f;
-    EXPECT_EQ (tc::fileFromText ("'" + f.plain.getFullPathName() + "'"), f.plain);
-    EXPECT_EQ (tc::fileFromText ("\"" + f.spaced.getFullPathName() + "\""), f.spaced);
-    EXPECT_FALSE (tc::fileFromText (f.plain.getFullPathName() + " " + f.spaced.getFullPathName()).has_value());
-    EXPECT_FALSE (tc::fileFromText ("  ").has_value());
-    EXPECT_FALSE (tc::fileFromText ("\"" + f.fifo.getFullPathName() + "\"").has_value());
+    EXPECT_TRUE (tc::asksForHelp ({ "--help" }));
+    EXPECT_TRUE (tc::asksForHelp ({ "/music/a.wav", "-h" }));
+    EXPECT_FALSE (tc::asksForHelp ({ "/music/a.wav", "--helpful" }));
+    EXPECT_FALSE (tc::asksForHelp ({}));
+    EXPECT_TRUE (tc::helpText().startsWith ("Usage: Tactora [FILE|FOLDER...]\n"));
+    EXPECT_TRUE (tc::helpText().endsWithChar ('\n'));
 }
 
 } // namespace

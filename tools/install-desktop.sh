@@ -4,6 +4,14 @@
 # build/. Run it after tools/build.sh or tools/run-app.sh; run it again after moving the
 # checkout. Nothing outside the user's own folders is touched.
 set -euo pipefail
+. "$(dirname "$0")/help.sh"
+help_if_asked "$@" <<'HELP'
+Usage: bash tools/install-desktop.sh
+Puts Tactora into your application menu: its menu entry (audio files and folders open in
+it) and its icon, under $XDG_DATA_HOME (~/.local/share), pointing at build/app/Tactora.
+Build first; run it again after moving the checkout. Nothing outside your own folders is
+touched.
+HELP
 root=$(cd "$(dirname "$0")/.." && pwd)
 app="$root/build/app/Tactora"
 icon="$root/build/resources/generated/QuillmoorLogo.png"

@@ -4,6 +4,14 @@
 # installed when missing and CMake only configures a new build folder, so with nothing
 # changed the program starts within seconds.
 set -euo pipefail
+. "$(dirname "$0")/help.sh"
+help_if_asked "$@" <<'HELP'
+Usage: bash tools/run-app.sh [FILE|FOLDER...]
+Installs what is missing, builds Tactora when something changed, and starts it. One audio
+file opens in the main window; several files or a folder go to the batch window; relative
+paths are taken from the current folder. While Tactora runs, a new start hands its paths to
+the running window.
+HELP
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh"
 if [ ! -f "$root/build/CMakeCache.txt" ]; then

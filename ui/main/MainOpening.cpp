@@ -3,6 +3,7 @@
 
 #include "analysis/Analysis.h"
 #include "analysis/audio/AudioFormats.h"
+#include "platform/FileChooser.h"
 #include "platform/RegularFile.h"
 #include "space/Colours.h"
 #include "text/Translations.h"
@@ -79,11 +80,12 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
 
 void MainComponent::chooseFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser> (tr ("Open a track or an acapella (or several, or a folder)"),
-                                                       juce::File(), chooserPatterns(), true);
     const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::canSelectDirectories
-                     | juce::FileBrowserComponent::canSelectMultipleItems;
+                            | juce::FileBrowserComponent::canSelectDirectories
+                            | juce::FileBrowserComponent::canSelectMultipleItems;
+    fileChooser = std::make_unique<juce::FileChooser> (tr ("Open a track or an acapella (or several, or a folder)"),
+                                                       juce::File(), chooserPatterns(),
+                                                       platform::systemChooserServes (chooserFlags));
     fileChooser->launchAsync (chooserFlags, [safe = SafePointer (this)] (const juce::FileChooser& chooser) {
         if (safe == nullptr)
             return;

@@ -1,11 +1,14 @@
 #include "ui/main/MainComponent.h"
 
 #include "analysis/Analysis.h"
+#include "batch/window/BatchPanel.h"
 #include "analysis/audio/AudioFormats.h"
 #include "services/Settings.h"
 #include "space/Colours.h"
 #include "text/Translations.h"
 #include "support/AudioFiles.h"
+#include "support/Synthetic.h"
+#include "support/GuiEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 #include "ui/main/AnalysisJob.h"
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 
 namespace
 {
@@ -449,6 +453,71 @@ TEST (MainComponent, ClickOnTheEmptyScreenOpensTheChooser)
     EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() > windows; }, 5000));
     empty.main.reset(); // takes its chooser with it
     EXPECT_TRUE (pumpUntil ([&] { return desktop.getNumComponents() == windows; }, 5000));
+}
+
+/** The first component under `root` (itself included) that is a T and passes `test`. */
+template <typename T>
+T* findIn (juce::Component& root, const std::function<bool (T&)>& test = [] (T&) { return true; })
+{
+    if (auto* t = dynamic_cast<T*> (&root); t != nullptr && test (*t))
+        return t;
+    for (auto* child : root.getChildren())
+        if (auto* found = findIn<T> (*child, test))
+            return found;
+    return nullptr;
+}
+
+// OPEN offers files and folders alike on every desktop: with a zenity on PATH (a stand-in
+// that notes it ran and answers nothing), which can choose only one of the two, and without
+// one, JUCE's own browser opens. A folder chosen there fills the batch.
+TEST (MainComponent, OpenChoosesAFolder)
+{
+    TempFolder temp;
+    const auto music = temp.file ("music");
+    music.createDirectory();
+    for (const auto* name : { "a.wav", "b.wav" })
+    {
+        const auto mono = tc::synthetic::groove (120.0, 6.0, 22050.0, true);
+        ASSERT_TRUE (tc::synthetic::writeWav (music.getChildFile (name), { mono }, 22050.0));
+    }
+    const auto bin = temp.file ("bin"), ran = temp.file ("zenity ran");
+    bin.createDirectory();
+    bin.getChildFile ("zenity").replaceWithText ("#!/bin/sh\ntouch '" + ran.getFullPathName() + "'\nexit 1\n");
+    bin.getChildFile ("zenity").setExecutePermission (true);
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (const bool standIn : { true, false })
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+        tc::test::ScopedVariable pathWith ("PATH", (standIn ? bin.getFullPathName() + ":" + path : path).toRawUTF8());
+        Window w;
+        auto& main = *w.main;
+        auto* open = button (main, "OPEN");
+        ASSERT_NE (open, nullptr);
+        open->triggerClick();
+
+        juce::FileChooserDialogBox* box = nullptr;
+        pumpUntil ([&] {
+            for (int i = 0; i < desktop.getNumComponents() && box == nullptr; ++i)
+                box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i));
+            return box != nullptr;
+        }, 5000);
+        ASSERT_NE (box, nullptr) << (standIn ? "with zenity" : "without zenity");
+        EXPECT_FALSE (ran.exists());
+        auto* browser = findIn<juce::FileBrowserComponent> (*box);
+        ASSERT_NE (browser, nullptr);
+        browser->setRoot (temp.folder);
+        // The list reads the folder on a thread of its own: the folder is chosen once listed.
+        EXPECT_TRUE (pumpUntil ([&] {
+            browser->setFileName ("music");
+            return browser->getNumSelectedFiles() == 1 && browser->getSelectedFile (0) == music;
+        }, 5000));
+        auto* choose = findIn<juce::Button> (*box, [] (juce::Button& b) { return b.getButtonText() == "Open"; });
+        ASSERT_NE (choose, nullptr);
+        choose->triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return main.getBatchPanel() != nullptr && main.getBatchPanel()->trackCount() == 2; }, 10000))
+            << main.getStatusText();
+    }
 }
 
 TEST (MainComponent, LanguageChangesCaptionsAndStatus)

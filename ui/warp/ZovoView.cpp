@@ -39,8 +39,14 @@ ZovoView::ZovoView()
         if (onShiftOne)
             onShiftOne (1);
     };
-    addChildComponent (earlierButton);
-    addChildComponent (laterButton);
+    // Like the window's row keys, they leave the keyboard with the window: a click in the
+    // view would otherwise hand it to THE 1 EARLIER, and Return would then move the 1.
+    for (auto* b : { &earlierButton, &laterButton })
+    {
+        b->setWantsKeyboardFocus (false);
+        b->setMouseClickGrabsKeyboardFocus (false);
+        addChildComponent (*b);
+    }
 }
 
 ZovoView::~ZovoView() = default;

@@ -221,8 +221,9 @@ TEST_F (Controls, CharacterKeys)
     EXPECT_FALSE (main->keyPressed (typed ('b')));
 }
 
-// The keys at the ends of FLIGHT DATA's rows are clicked without taking the keyboard from
-// the window, so Space and the shortcuts go on working after a click; a zoom key takes it.
+// The keys at the ends of FLIGHT DATA's rows, THE 1 keys and the warp view are clicked
+// without taking the keyboard from the window, so Space and the shortcuts go on working
+// after a click; a zoom key takes it.
 // The clicks go through the window's peer, as the system's would.
 TEST_F (Controls, RowKeysLeaveTheKeyboardWithTheWindow)
 {
@@ -259,6 +260,27 @@ TEST_F (Controls, RowKeysLeaveTheKeyboardWithTheWindow)
 
     click (*key ("-"));
     EXPECT_FALSE (main->hasKeyboardFocus (false));
+
+    // A click in the warp view, and one on THE 1 EARLIER, leave it with the window too:
+    // Return then edits nothing, Space plays and N goes to the next spot.
+    auto& view = main->getView();
+    click (view);
+    EXPECT_TRUE (main->hasKeyboardFocus (false));
+    const int one = main->installedAnalysis()->grid.one;
+    click (view.earlierButton);
+    EXPECT_TRUE (main->hasKeyboardFocus (false));
+    EXPECT_NE (main->installedAnalysis()->grid.one, one); // the click arrived
+    const auto moved = main->installedAnalysis()->grid;
+    auto* peer = main->getPeer();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ (main->installedAnalysis()->grid.one, moved.one);
+    EXPECT_TRUE (peer->handleKeyPress (typed (' ')));
+    EXPECT_TRUE (main->getPlayer().transport.isPlaying());
+    EXPECT_TRUE (peer->handleKeyPress (typed (' ')));
+    EXPECT_FALSE (main->getPlayer().transport.isPlaying());
+    EXPECT_TRUE (peer->handleKeyPress (typed ('n')));
+    EXPECT_TRUE (main->getStatusText().startsWith ("Spot ")) << main->getStatusText();
 }
 
 // A vocal or a speech brings the notice; ROGER THAT, a new file and CLEAR put it away.

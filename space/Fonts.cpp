@@ -5,6 +5,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -43,14 +44,54 @@ juce::Typeface::Ptr pickFace (int language, const Faces& system, juce::Typeface:
     return brand;
 }
 
-juce::Typeface::Ptr systemFace (const juce::String& family, const juce::String& style)
+juce::Typeface::Ptr systemFace (const juce::String& family, const juce::String& style, float glyphScale,
+                                juce::Typeface::Ptr latin)
 {
-    return installedFace (family, style);
+    return installedFace (family, style, glyphScale, std::move (latin));
+}
+
+float matchingScale (float capHeight, std::vector<float> inkHeights)
+{
+    inkHeights.erase (std::remove_if (inkHeights.begin(), inkHeights.end(), [] (float h) { return ! (h > 0.0f); }),
+                      inkHeights.end());
+    if (! (capHeight > 0.0f) || inkHeights.empty())
+        return 1.0f;
+    std::sort (inkHeights.begin(), inkHeights.end());
+    const auto n = inkHeights.size();
+    const float median = n % 2 == 1 ? inkHeights[n / 2] : 0.5f * (inkHeights[n / 2 - 1] + inkHeights[n / 2]);
+    return std::clamp (capHeight / median, 1.0f, 1.5f);
+}
+
+std::vector<float> inkHeights (const juce::Typeface::Ptr& face, const juce::String& text)
+{
+    std::vector<float> heights;
+    if (face == nullptr)
+        return heights;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        juce::Path outline;
+        if (face->getOutlineForGlyph ((int) *p, outline) && ! outline.isEmpty())
+            heights.push_back (outline.getBounds().getHeight());
+    }
+    return heights;
 }
 
 const Faces& systemFaces()
 {
-    static const Faces faces { systemFace (japaneseFamily, cjkStyle), systemFace (chineseFamily, cjkStyle) };
+    // Set at one height, CJK characters stand about a tenth lower than the brand face's
+    // capitals, and beside them small and thin: they are drawn larger, as tall as those
+    // capitals, within the same line height. Latin letters and digits in a CJK text are the
+    // brand face's, as large as in English.
+    static const Faces faces = [] {
+        const auto brand = faceFromData (BinaryData::NexaBold_otf, (size_t) BinaryData::NexaBold_otfSize, nullptr);
+        const auto capitals = inkHeights (brand, "HEIT");
+        const float cap = capitals.empty() ? 0.0f : capitals.front();
+        const auto matched = [cap, brand] (const char* family, const juce::String& sample) {
+            return systemFace (family, cjkStyle, matchingScale (cap, inkHeights (systemFace (family, cjkStyle), sample)), brand);
+        };
+        return Faces { matched (japaneseFamily, juce::String::fromUTF8 ("再生開く小節拍目あいうかきくさしすワープテンポ")),
+                       matched (chineseFamily, juce::String::fromUTF8 ("播放打开速度类型漂移第标记检查小节拍原始变速")) };
+    }();
     return faces;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace tc::space
 {
 
@@ -43,10 +45,22 @@ namespace detail
     /** The face a language gets: 3 Japanese, 2 Chinese when those exist, else brand. */
     juce::Typeface::Ptr pickFace (int language, const Faces& system, juce::Typeface::Ptr brand);
 
-    /** An installed face by family and style, or null when the system doesn't have the family. */
-    juce::Typeface::Ptr systemFace (const juce::String& family, const juce::String& style);
+    /** An installed face by family and style, or null when the system doesn't have the family;
+        its glyphs drawn glyphScale times their size (see installedFace). */
+    juce::Typeface::Ptr systemFace (const juce::String& family, const juce::String& style, float glyphScale = 1.0f,
+                                    juce::Typeface::Ptr latin = nullptr);
 
-    /** The process-wide Japanese and Chinese faces, made on first use. */
+    /** How much larger a face's glyphs are drawn so that its characters (their median ink
+        height, in the face's line heights) stand as tall as the brand face's capitals:
+        capHeight / median, kept within 1 to 1.5; 1 without heights to go by. */
+    float matchingScale (float capHeight, std::vector<float> inkHeights);
+
+    /** The ink heights, in line heights, of the characters of `text` in a face. */
+    std::vector<float> inkHeights (const juce::Typeface::Ptr& face, const juce::String& text);
+
+    /** The process-wide Japanese and Chinese faces (bold), made on first use, their
+        characters as tall as the brand face's capitals, their Latin letters and digits the
+        brand face's. */
     const Faces& systemFaces();
 
     /** Steps `start` down by 0.5 px (each step a fresh `make (height)`) while its height is

@@ -15,10 +15,12 @@ class FreeTypeFace : public juce::CustomTypeface
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<FreeTypeFace>;
 
-    static Ptr open (const juce::MemoryBlock& data, const juce::File& file, int index, juce::Typeface::Ptr fallback)
+    static Ptr open (const juce::MemoryBlock& data, const juce::File& file, int index, juce::Typeface::Ptr fallback,
+                     float glyphScale = 1.0f, juce::Typeface::Ptr latin = nullptr)
     {
         Ptr face (new FreeTypeFace (data, fallback));
-        if (! face->load (file, index))
+        face->latin = std::move (latin);
+        if (! face->load (file, index, glyphScale))
             return nullptr;
         return face;
     }
@@ -35,14 +37,20 @@ public:
     {
         juce::Path path;
         float advance = 0.0f;
-        if (outline (c, path, advance, scale))
+        if (auto* l = dynamic_cast<FreeTypeFace*> (latin.get()); l != nullptr && c < 0x2000 && l->outline (c, path, advance, l->scale))
+        {
+            addGlyph (c, path, advance);
+            return true;
+        }
+        if (outline (c, path, advance, glyphUnit))
         {
             addGlyph (c, path, advance);
             return true;
         }
         // Borrowed glyphs keep the em size of this face, as text set in one size would.
         if (auto* other = dynamic_cast<FreeTypeFace*> (fallback.get());
-            other != nullptr && other->outline (c, path, advance, scale * (float) face->units_per_EM / (float) other->face->units_per_EM))
+            other != nullptr
+            && other->outline (c, path, advance, glyphUnit * (float) face->units_per_EM / (float) other->face->units_per_EM))
         {
             addGlyph (c, path, advance);
             return true;
@@ -56,7 +64,7 @@ private:
     {
     }
 
-    bool load (const juce::File& file, int index)
+    bool load (const juce::File& file, int index, float glyphScale)
     {
         if (FT_Init_FreeType (&library) != 0)
             return false;
@@ -68,6 +76,7 @@ private:
             return false;
         FT_Select_Charmap (face, FT_ENCODING_UNICODE);
         scale = 1.0f / (float) (face->ascender - face->descender);
+        glyphUnit = scale * glyphScale;
         setCharacteristics (face->family_name, face->style_name, (float) face->ascender * scale, L' ');
         return true;
     }
@@ -129,20 +138,22 @@ private:
     }
 
     juce::MemoryBlock data; // FreeType reads from it for as long as the face lives
-    juce::Typeface::Ptr fallback;
+    juce::Typeface::Ptr fallback, latin;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    float scale = 1.0f;
+    float scale = 1.0f;     // font units to the line height of 1
+    float glyphUnit = 1.0f; // font units to glyph size: scale times the glyph scale
 };
 
 } // namespace
 
-juce::Typeface::Ptr installedFace (const juce::String& family, const juce::String& style)
+juce::Typeface::Ptr installedFace (const juce::String& family, const juce::String& style, float glyphScale,
+                                   juce::Typeface::Ptr latin)
 {
     const auto location = platform::findInstalledFont (family, style);
     if (! location)
         return nullptr;
-    auto face = FreeTypeFace::open ({}, location->file, location->faceIndex, nullptr);
+    auto face = FreeTypeFace::open ({}, location->file, location->faceIndex, nullptr, glyphScale, std::move (latin));
     // The font service also answers to a family's other names; keep the one asked for.
     if (face == nullptr || face->getName() != family)
         return nullptr;

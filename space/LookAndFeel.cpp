@@ -121,6 +121,12 @@ juce::Font captionFont (juce::Font start, const juce::String& text, float button
     const auto margin = kind == "launch" ? 26.0f : 14.0f;
     return shrinkToFit (start, text, buttonWidth - margin, 9.0f, &font);
 }
+
+juce::Rectangle<float> alertIconArea (int alertHeight)
+{
+    const float size = juce::jlimit (0.0f, 40.0f, (float) alertHeight - 60.0f);
+    return { 24.0f, 30.0f, size, size };
+}
 } // namespace detail
 
 LookAndFeel::LookAndFeel()
@@ -143,6 +149,24 @@ LookAndFeel::LookAndFeel()
     setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF4A4F55));
     setColour (juce::ComboBox::textColourId, lightText);
     setColour (juce::ComboBox::arrowColourId, amber);
+
+    // JUCE's file browser, which OPEN shows (and the save choosers where the system has none).
+    const juce::Colour field { 0xFF16181B }, edge { 0xFF4A4F55 };
+    setColour (juce::ListBox::backgroundColourId, field);
+    setColour (juce::ListBox::outlineColourId, edge);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colour (0x40FFB347));
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, lightText);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, lightText);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, field);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, lightText);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, amber);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, field);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, lightText);
+    setColour (juce::TextEditor::backgroundColourId, field);
+    setColour (juce::TextEditor::textColourId, lightText);
+    setColour (juce::TextEditor::outlineColourId, edge);
+    setColour (juce::TextEditor::focusedOutlineColourId, amber);
+    setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80FFB347));
 }
 
 LookAndFeel::~LookAndFeel() = default;
@@ -281,6 +305,55 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
 int LookAndFeel::getSliderThumbRadius (juce::Slider&)
 {
     return 14;
+}
+
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                juce::TextLayout& textLayout)
+{
+    const auto whole = alert.getLocalBounds().toFloat();
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (whole, 4.0f, 2.0f);
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), 4.0f);
+
+    // JUCE lays the text out 80 px narrower for an icon, and starts it 80 px in.
+    int textLeft = bounds.getX();
+    if (const auto type = alert.getAlertType(); type != juce::MessageBoxIconType::NoIcon)
+    {
+        textLeft += 80;
+        const auto icon = detail::alertIconArea (alert.getHeight());
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+        const auto colour = warning ? colours::alert : amber;
+        juce::Path shape;
+        if (warning)
+            shape.addTriangle (icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(), icon.getBottom());
+        else
+            shape.addEllipse (icon.reduced (1.0f));
+        g.setColour (colour.withAlpha (0.18f));
+        g.fillPath (shape);
+        g.setColour (colour);
+        g.strokePath (shape, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved));
+        const auto glyph = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        g.setFont (brandFont (0.6f * icon.getHeight()));
+        g.drawText (glyph, icon.withTrimmedTop (warning ? 0.25f * icon.getHeight() : 0.0f),
+                    juce::Justification::centred, false);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, 30, bounds.getWidth(), bounds.getHeight() - getAlertWindowButtonHeight() - 20)
+                            .toFloat());
+}
+
+void LookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list,
+                                              juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                              juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    LookAndFeel_V4::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+    const int label = (int) std::ceil (textWidth (font (15.0f), TRANS ("file:"))) + 8;
+    if (filenameBox != nullptr && label > 50)
+        filenameBox->setBounds (filenameBox->getBounds().withTrimmedLeft (label - 50));
 }
 
 namespace

@@ -29,6 +29,15 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    // The icon sits in the column JUCE keeps for it beside the text, where JUCE's own look
+    // draws it larger than that column, over the corner and the title.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    // JUCE's file browser keeps 50 px for the label beside its name box: too few for
+    // "ファイル：", which would show cut.
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 };
 
 /** A button's kind: its property "kind", "key" when absent. */
@@ -45,6 +54,11 @@ namespace detail
     /** A caption's font: `start` shrunk by 0.5 px steps, never below 9, until the text fits
         the button's width less the side margin of its kind. */
     juce::Font captionFont (juce::Font start, const juce::String& text, float buttonWidth, const juce::String& kind);
+
+    /** Where an alert's icon goes in a box of that height: inside the 80 px column JUCE
+        keeps left of the text (which starts at x 81, y 30), clear of the frame, at most
+        40 px square, the top at the text's first line. */
+    juce::Rectangle<float> alertIconArea (int alertHeight);
 } // namespace detail
 
 } // namespace tc::space

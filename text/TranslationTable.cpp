@@ -884,6 +884,28 @@ const TranslationRow rows[] = {
     { "%1 is already there. Replace it?", "%1 ya existe. ¿Reemplazarlo?", "%1 已存在。要替换吗？", "%1 はすでにあります。置き換えますか？" },
     { "REPLACE", "REEMPLAZAR", "替换", "置き換える" },
 
+    // JUCE's own file browser (OPEN, and the save choosers where the system has none),
+    // handed to JUCE by translateJuceTexts; "Cancel" is a row above.
+    { "Open", "Abrir", "打开", "開く" },
+    { "Save", "Guardar", "保存", "保存" },
+    { "Choose", "Elegir", "选择", "選択" },
+    { "file:", "archivo:", "文件：", "ファイル：" },
+    { "Go up to parent directory", "Subir a la carpeta de arriba", "返回上一级文件夹", "1つ上のフォルダへ" },
+    { "Home folder", "Carpeta personal", "主文件夹", "ホームフォルダ" },
+    { "Desktop", "Escritorio", "桌面", "デスクトップ" },
+    { "Documents", "Documentos", "文档", "書類" },
+    { "Music", "Música", "音乐", "ミュージック" },
+    { "Pictures", "Imágenes", "图片", "ピクチャ" },
+    { "Hard Drive", "Disco duro", "硬盘", "ハードディスク" },
+    { "New Folder", "Nueva carpeta", "新建文件夹", "新規フォルダ" },
+    { "Please enter the name for the folder", "Escribe el nombre de la carpeta", "请输入文件夹的名称", "フォルダの名前を入力してください" },
+    { "Create Folder", "Crear carpeta", "创建文件夹", "フォルダを作成" },
+    { "Couldn't create the folder!", "¡No se pudo crear la carpeta!", "无法创建文件夹！", "フォルダを作成できませんでした！" },
+    { "File already exists", "El archivo ya existe", "文件已存在", "ファイルはすでにあります" },
+    { "There's already a file called: FLNM", "Ya hay un archivo llamado: FLNM", "已经有一个名为 FLNM 的文件", "FLNM という名前のファイルがすでにあります" },
+    { "Are you sure you want to overwrite it?", "¿Seguro que quieres sobrescribirlo?", "确定要覆盖它吗？", "上書きしてもよろしいですか？" },
+    { "Overwrite", "Sobrescribir", "覆盖", "上書き" },
+
     // Texts of the writers.
     { "The beat grid of this track is damaged: analyse it again.",
       "La rejilla de pulsos de este tema está dañada: vuelve a analizarlo.",

@@ -97,6 +97,28 @@ int currentLanguage() noexcept { return current.load(); }
 
 void setCurrentLanguage (int language) noexcept { current.store (language); }
 
+void translateJuceTexts()
+{
+    static const char* const juceKeys[] = { "Open", "Cancel", "Save", "Choose", "file:", "Go up to parent directory",
+                                            "Home folder", "Desktop", "Documents", "Music", "Pictures", "Hard Drive",
+                                            "New Folder", "Please enter the name for the folder", "Create Folder",
+                                            "Couldn't create the folder!", "File already exists",
+                                            "There's already a file called: FLNM", "Are you sure you want to overwrite it?",
+                                            "Overwrite" };
+    const auto language = current.load();
+    if (language < 1 || language > 3)
+    {
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+        return;
+    }
+    // JUCE reads its mappings from the text of a translation file: "key" = "wording".
+    const auto quoted = [] (const juce::String& text) { return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\""; };
+    juce::String file = "language: " + juce::String (language) + "\n";
+    for (const auto* key : juceKeys)
+        file << quoted (key) << " = " << quoted (tr (key)) << "\n";
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (file, false));
+}
+
 juce::String tr (const juce::String& key) { return lookUp (key); }
 
 juce::String tr (const juce::String& key, const juce::String& a) { return substitute (lookUp (key), { &a }); }

@@ -20,6 +20,11 @@ juce::String tr (const char* key, const juce::String& a);
 juce::String tr (const char* key, const juce::String& a, const juce::String& b);
 juce::String tr (const char* key, const juce::String& a, const juce::String& b, const juce::String& c);
 
+/** Hands JUCE the current language's wording of the texts its own components show (its
+    file browser's "Open", "Cancel", "file:" and the like), which JUCE looks up itself;
+    English gives JUCE its own words. Call it after every change of language. Message thread. */
+void translateJuceTexts();
+
 /** The same for a key held in a juce::String. */
 juce::String tr (const juce::String& key);
 juce::String tr (const juce::String& key, const juce::String& a);

@@ -110,6 +110,64 @@ TEST (SpaceFonts, CaptionShrinksToNineAndKeepsTheKindsMargin)
     EXPECT_FLOAT_EQ (detail::captionFont (font (15.0f), text, w, "engage").getHeight(), 15.0f);
 }
 
+TEST (SpaceFonts, MatchingScale)
+{
+    const struct
+    {
+        float cap;
+        std::vector<float> ink;
+        float scale;
+    } cases[] = {
+        { 0.72f, { 0.6f, 0.64f, 0.66f }, 1.125f },  // the median, 0.64
+        { 0.72f, { 0.6f, 0.64f, 0.68f, 0.7f }, 1.0909091f },
+        { 0.72f, { 0.1f, 0.64f, 0.0f, -1.0f, 0.64f }, 1.125f }, // heights of no ink left out
+        { 0.5f, { 0.64f }, 1.0f },                  // never smaller
+        { 0.9f, { 0.3f }, 1.5f },                   // nor more than half as large again
+        { 0.72f, {}, 1.0f },
+        { 0.0f, { 0.64f }, 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (detail::matchingScale (c.cap, c.ink), c.scale) << c.cap << " over " << c.ink.size();
+}
+
+/** The ink height of a text set in a font, in px. */
+float inkHeight (const juce::Font& f, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (f, text, 0.0f, 0.0f);
+    juce::Path path;
+    glyphs.createPath (path);
+    return path.getBounds().getHeight();
+}
+
+// Chinese and Japanese interface text is set in the bold face and stands as tall as the
+// brand face's capitals at the same size, where it used to stand a tenth lower; the Latin
+// letters and digits among it are the brand face's, as in English.
+TEST (SpaceFonts, ChineseAndJapaneseStandAsTallAsTheCapitals)
+{
+    const auto english = [] (const char* text) {
+        LanguageScope scope (0);
+        return std::make_pair (inkHeight (font (12.0f), text), textWidth (font (12.0f), text));
+    };
+    const float capitals = english ("TEMPO").first;
+    const auto bpm = english ("BPM 4/4");
+    const struct
+    {
+        int language;
+        const char* text;
+    } cases[] = { { 2, "速度" }, { 2, "播放" }, { 3, "テンポ" }, { 3, "再生" } };
+    for (const auto& c : cases)
+    {
+        LanguageScope scope (c.language);
+        const auto f = font (12.0f);
+        EXPECT_EQ (f.getTypefacePtr()->getStyle(), "Bold");
+        EXPECT_FLOAT_EQ (f.getHeight(), 12.0f); // the line height stays
+        EXPECT_NEAR (inkHeight (f, juce::String::fromUTF8 (c.text)), capitals, 0.06f * capitals) << c.text;
+        EXPECT_FLOAT_EQ (inkHeight (f, "BPM 4/4"), bpm.first);
+        EXPECT_FLOAT_EQ (textWidth (f, "BPM 4/4"), bpm.second);
+    }
+}
+
 // --- Glyph coverage of every text the program draws -------------------------------------
 
 struct FreeTypeFace

@@ -275,3 +275,75 @@ TEST (SpaceLook, CjkNamesShowInEveryLanguage)
 }
 
 } // namespace
+
+namespace
+{
+/** The bounds of the pixels where two pictures of the same size differ. */
+juce::Rectangle<int> differences (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> box;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+    return box;
+}
+
+/** What an alert's own painting draws (its buttons left out), at its size. */
+juce::Image painted (juce::AlertWindow& alert)
+{
+    for (auto* child : alert.getChildren())
+        child->setVisible (false);
+    juce::Image image (juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    alert.paintEntireComponent (g, true);
+    return image;
+}
+
+void hideText (juce::AlertWindow& alert)
+{
+    alert.setColour (juce::AlertWindow::textColourId, juce::Colours::transparentBlack);
+    alert.sendLookAndFeelChange();
+}
+
+// Every plain dialog's icon sits inside the box in the column beside the text, in all four
+// languages: JUCE's own look drew it larger than that column, over the corner and the title.
+TEST (SpaceLook, AlertIconsCoverNoText)
+{
+    for (int language = 0; language < 4; ++language)
+    {
+        tc::setCurrentLanguage (language);
+        LookAndFeel look;
+        const auto make = [&] (juce::MessageBoxIconType type) {
+            std::unique_ptr<juce::AlertWindow> w (look.createAlertWindow (
+                tc::tr ("Quit Tactora?"),
+                tc::tr ("The %1 tracks in the BATCH window are forgotten (the files themselves stay where they are).", "3"),
+                tc::tr ("QUIT TACTORA"), tc::tr ("KEEP THE BATCH"), {}, type, 2, nullptr));
+            w->setLookAndFeel (&look);
+            return w;
+        };
+        for (const auto icon : { juce::MessageBoxIconType::QuestionIcon, juce::MessageBoxIconType::InfoIcon,
+                                 juce::MessageBoxIconType::WarningIcon })
+        {
+            auto alert = make (icon);
+            const auto shown = painted (*alert);
+            hideText (*alert);
+            const auto textless = painted (*alert);
+            const auto text = differences (shown, textless);
+
+            // The same box without an icon and without text: all that differs is the icon.
+            auto plain = make (juce::MessageBoxIconType::NoIcon);
+            hideText (*plain);
+            plain->setSize (alert->getWidth(), alert->getHeight());
+            const auto iconArea = differences (textless, painted (*plain));
+
+            ASSERT_FALSE (text.isEmpty());
+            ASSERT_FALSE (iconArea.isEmpty()) << "no icon drawn";
+            EXPECT_FALSE (iconArea.intersects (text))
+                << "language " << language << ": icon " << iconArea.toString() << ", text " << text.toString();
+            EXPECT_TRUE (alert->getLocalBounds().reduced (4).contains (iconArea)) << iconArea.toString();
+        }
+    }
+    tc::setCurrentLanguage (0);
+}
+} // namespace

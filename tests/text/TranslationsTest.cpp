@@ -174,6 +174,25 @@ TEST (Translations, EveryRowInEveryLanguage)
 }
 
 // In a process of its own, so that the table is built by the racing threads themselves.
+// JUCE's own file browser speaks the current language too; in English, JUCE's own words.
+TEST (Translations, JuceTextsFollowTheLanguage)
+{
+    const struct
+    {
+        int language;
+        const char *open, *exists;
+    } cases[] = { { 2, "打开", "已经有一个名为 FLNM 的文件" }, { 3, "開く", "FLNM という名前のファイルがすでにあります" },
+                  { 1, "Abrir", "Ya hay un archivo llamado: FLNM" }, { 0, "Open", "There's already a file called: FLNM" } };
+    for (const auto& c : cases)
+    {
+        tc::setCurrentLanguage (c.language);
+        tc::translateJuceTexts();
+        EXPECT_EQ (TRANS ("Open"), juce::String::fromUTF8 (c.open)) << c.language;
+        EXPECT_EQ (TRANS ("There's already a file called: FLNM"), juce::String::fromUTF8 (c.exists)) << c.language;
+        EXPECT_EQ (TRANS ("a text JUCE never asks for"), "a text JUCE never asks for");
+    }
+}
+
 TEST (TranslationsDeathTest, FirstLookupsFromSeveralThreadsAgree)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");

@@ -1,11 +1,13 @@
 // The dialogs and notices as the user meets them: the export dialog for a song in 4/4, a
 // waltz in 3/4 with its intro, a long list of odd bars and the throttle card; the settings
 // dialog with its folder found, and with the folder missing and the chosen device unplugged;
-// the update banner with and without WHAT'S NEW; the vocal notice.
+// the update banner with and without WHAT'S NEW; the vocal notice; the quit question and
+// OPEN's chooser.
 #include "DialogPictures.h"
 
 #include "services/AudioOutput.h"
 #include "services/Settings.h"
+#include "text/Translations.h"
 #include "ui/settings/SettingsPanel.h"
 #include "support/FakeAudioDevices.h"
 #include "support/TestEnvironment.h"
@@ -129,6 +131,32 @@ void noticePictures (const juce::String& code, Pictures& out)
         out.emplace_back (name + code + ".png", picture (card));
     }
 }
+// The questions asked in plain boxes that have no picture elsewhere, and OPEN's chooser on
+// a folder of songs.
+void questionPictures (const juce::String& code, Pictures& out)
+{
+    std::unique_ptr<juce::AlertWindow> quit (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        tr ("Quit Tactora?"),
+        tr ("The batch is still working: quitting stops that.") + "\n\n"
+            + tr ("The %1 tracks in the BATCH window are forgotten (the files themselves stay where they are).", "3"),
+        tr ("QUIT TACTORA"), tr ("KEEP THE BATCH"), {}, juce::MessageBoxIconType::QuestionIcon, 2, nullptr));
+    out.emplace_back ("quit-question-" + code + ".png", picture (*quit));
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Music/Sets");
+    folder.getChildFile ("Live rehearsal").createDirectory();
+    for (const auto* name : { "01 Intro.wav", "02 Groove in C.mp3", "03 Waltz for Debby.flac", "04 Outro.m4a" })
+        folder.getChildFile (name).replaceWithText ("x");
+    const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::canSelectMultipleItems;
+    juce::WildcardFileFilter filter ("*.wav;*.mp3;*.flac;*.m4a", "*", {});
+    juce::FileBrowserComponent browser (flags, folder, &filter, nullptr);
+    juce::FileChooserDialogBox box (tr ("Open a track or an acapella (or several, or a folder)"), {}, browser, false,
+                                    browser.findColour (juce::AlertWindow::backgroundColourId));
+    box.centreWithDefaultSize (nullptr);
+    // The list is read on a thread of its own.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    out.emplace_back ("open-chooser-" + code + ".png", picture (box));
+}
 } // namespace
 
 juce::Image picture (juce::Component& c)
@@ -148,6 +176,7 @@ Pictures dialogPictures (const juce::String& code)
     exportPictures (code, out);
     settingsPictures (code, out);
     noticePictures (code, out);
+    questionPictures (code, out);
     return out;
 }
 

@@ -362,6 +362,7 @@ int main (int argc, char** argv)
         for (int language = 0; language < 4; ++language)
         {
             tc::setCurrentLanguage (language);
+            tc::translateJuceTexts();
             const juce::String code (languageCodes[language]);
             failures += save (routines (language), dir.getChildFile ("routines-" + code + ".png")) ? 0 : 1;
             failures += save (buttons (language, look), dir.getChildFile ("buttons-" + code + ".png")) ? 0 : 1;

@@ -256,6 +256,7 @@ bool MainComponent::hasAudioDevice() const
 
 void MainComponent::applyLanguage()
 {
+    translateJuceTexts();
     setCaption (openButton, tr ("OPEN"));
     setCaption (playButton, player.transport.isPlaying() ? tr ("PAUSE") : tr ("PLAY"));
     setCaption (fitButton, tr ("FIT"));

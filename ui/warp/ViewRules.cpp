@@ -8,6 +8,11 @@
 
 namespace tc::view
 {
+namespace
+{
+// How far before a beat the playhead still reads as that beat.
+constexpr double onBeatSeconds = 0.0005;
+} // namespace
 
 Rows rowsFor (float h)
 {
@@ -78,7 +83,9 @@ double localTempo (const Grid& grid, double seconds)
 
 juce::String playheadText (const Grid& grid, double seconds)
 {
-    const auto [bar, beat] = grid.barAndBeat ((long long) std::floor (grid.beatAtTime (seconds) + 1e-6));
+    // A seek onto a beat lands up to a few samples before it (the transport counts whole
+    // samples of the file and of the output): that still reads as the beat.
+    const auto [bar, beat] = grid.barAndBeat ((long long) std::floor (grid.beatAtTime (seconds + onBeatSeconds)));
     return tr ("BAR %1   BEAT %2   //   %3 BPM", juce::String (bar + 1), juce::String (beat + 1),
                fixedText (localTempo (grid, seconds), 2));
 }
@@ -110,9 +117,24 @@ std::pair<float, float> checkSpan (float fromX, float toX, float plotLeft, float
     return { x1, std::max (std::min (toX, plotRight), x1 + minWidth) };
 }
 
-bool tagUnderButton (float x, std::optional<float> earlierRight, std::optional<float> laterLeft)
+bool tagUnderButton (float x, std::optional<juce::Range<float>> earlier, std::optional<juce::Range<float>> later)
 {
-    return (earlierRight && *earlierRight + 6.0f > x - 12.0f) || (laterLeft && x + 36.0f > *laterLeft - 6.0f);
+    const auto under = [x] (const std::optional<juce::Range<float>>& b) {
+        return b && x - 12.0f < b->getEnd() + 6.0f && x + 36.0f > b->getStart() - 6.0f;
+    };
+    return under (earlier) || under (later);
+}
+
+OneKeys oneKeys (int width, float stripBottom, std::optional<float> oneTagX)
+{
+    OneKeys keys { { 26, 20, 56, 28 }, { width - 82, 20, 56, 28 } };
+    const auto span = [] (juce::Rectangle<int> r) { return juce::Range<float> ((float) r.getX(), (float) r.getRight()); };
+    const int below = (int) std::ceil (stripBottom) + 4;
+    if (oneTagX && tagUnderButton (*oneTagX, span (keys.earlier), std::nullopt))
+        keys.earlier.setY (below);
+    if (oneTagX && tagUnderButton (*oneTagX, std::nullopt, span (keys.later)))
+        keys.later.setY (below);
+    return keys;
 }
 
 } // namespace tc::view

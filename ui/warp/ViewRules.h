@@ -3,7 +3,7 @@
 #include "analysis/tracking/Grid.h"
 #include "writers/ClipSpec.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 #include <utility>
@@ -46,7 +46,8 @@ juce::String warpedText (bool liveExact, MarkerSpacing spacing);
     intervals, inside the beats); the grid's tempo with fewer than 2 beats. */
 double localTempo (const Grid& grid, double seconds);
 
-/** "BAR %1   BEAT %2   //   %3 BPM" for the playhead at `seconds`. */
+/** "BAR %1   BEAT %2   //   %3 BPM" for the playhead at `seconds`; up to half a millisecond
+    before a beat counts as on it. */
 juce::String playheadText (const Grid& grid, double seconds);
 
 /** The red bars' alpha at a morph blend: round (255 * 0.85 * (1 - blend)), clamped to a byte. */
@@ -60,8 +61,18 @@ std::vector<long long> redBarBeats (const Grid& grid, double u0, double u1);
     at least minWidth px wide, from its ends' x. */
 std::pair<float, float> checkSpan (float fromX, float toX, float plotLeft, float plotRight, float minWidth);
 
-/** Whether a bar tag at x would run under a visible THE 1 button (right edge of EARLIER,
-    left edge of LATER; nullopt when hidden). */
-bool tagUnderButton (float x, std::optional<float> earlierRight, std::optional<float> laterLeft);
+/** Whether a bar tag at x (its handle from x - 12, its number up to x + 36) would run under
+    a visible THE 1 button, given as its span of x (nullopt when hidden), 6 px around it. */
+bool tagUnderButton (float x, std::optional<juce::Range<float>> earlier, std::optional<juce::Range<float>> later);
+
+/** Where THE 1 EARLIER and THE 1 LATER stand in a view `width` px wide: 56 x 28 at y 20,
+    26 px in from either end, in the handle strip. The one the tag of the 1 (at oneTagX;
+    nullopt when the 1 has no tag in view) would run under steps down out of the strip, to
+    just below `stripBottom`, so the handle of bar 1 always shows and no other tag hides. */
+struct OneKeys
+{
+    juce::Rectangle<int> earlier, later;
+};
+OneKeys oneKeys (int width, float stripBottom, std::optional<float> oneTagX);
 
 } // namespace tc::view

@@ -90,6 +90,8 @@ std::vector<double> ZovoView::layerKey (float scale) const
 
 void ZovoView::paint (juce::Graphics& g)
 {
+    // The window's morph moves the range without telling the view.
+    placeOneKeys();
     const float w = (float) getWidth(), h = (float) getHeight();
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
     auto key = layerKey (scale);
@@ -250,8 +252,8 @@ void ZovoView::paintBeats (juce::Graphics& g, float stripBottom, float waveBotto
     const double barPx = meter * bp;
     const int stride = view::barStride (barPx);
     const int n = (int) grid.beats.size();
-    const auto earlier = earlierRight();
-    const auto later = laterLeft();
+    const auto earlier = earlierSpan();
+    const auto later = laterSpan();
 
     const double b0 = grid.beatAtTime (mapping.fromDisplay (visibleStart));
     const double b1 = grid.beatAtTime (mapping.fromDisplay (visibleEnd));

@@ -106,6 +106,7 @@ void ZovoView::setData (const Grid* grid, const WaveBands* newBands, double dura
     const bool buttons = usable (grid) && grid->kind != Grid::speech;
     earlierButton.setVisible (buttons);
     laterButton.setVisible (buttons);
+    placeOneKeys();
     updateLiveExact();
     repaint();
 }
@@ -128,6 +129,7 @@ void ZovoView::setVisibleDisplayRange (double start, double end)
         return;
     visibleStart = std::clamp (start, lowest, highest);
     visibleEnd = visibleStart + width;
+    placeOneKeys();
     repaint();
 }
 
@@ -165,14 +167,42 @@ double ZovoView::beatPixels() const
     return xOf (mapping.toDisplay (grid->timeAtBeat (1.0))) - xOf (mapping.toDisplay (grid->timeAtBeat (0.0)));
 }
 
-std::optional<float> ZovoView::earlierRight() const
+namespace
 {
-    return earlierButton.isVisible() ? std::optional<float> ((float) earlierButton.getRight()) : std::nullopt;
+// A key that stepped down out of the handle strip hides no tag.
+std::optional<juce::Range<float>> spanOf (const juce::Component& c, float stripBottom)
+{
+    if (! c.isVisible() || (float) c.getY() >= stripBottom)
+        return std::nullopt;
+    return juce::Range<float> ((float) c.getX(), (float) c.getRight());
+}
+} // namespace
+
+std::optional<juce::Range<float>> ZovoView::earlierSpan() const
+{
+    return spanOf (earlierButton, view::rowsFor ((float) getHeight()).stripBottom);
 }
 
-std::optional<float> ZovoView::laterLeft() const
+std::optional<juce::Range<float>> ZovoView::laterSpan() const
 {
-    return laterButton.isVisible() ? std::optional<float> ((float) laterButton.getX()) : std::nullopt;
+    return spanOf (laterButton, view::rowsFor ((float) getHeight()).stripBottom);
+}
+
+void ZovoView::placeOneKeys()
+{
+    std::optional<float> oneTag;
+    if (const auto* grid = mapping.grid; usable (grid) && bands != nullptr && ! bands->lowPeaks.empty())
+    {
+        const double t = grid->timeAtBeat (0.0);
+        const float x = xOf (mapping.toDisplay (t));
+        if (t >= -0.5 && t <= mapping.duration + 0.5 && x >= plotLeft && x <= plotLeft + plotWidth())
+            oneTag = x;
+    }
+    const auto keys = view::oneKeys (getWidth(), view::rowsFor ((float) getHeight()).stripBottom, oneTag);
+    if (earlierButton.getBounds() != keys.earlier)
+        earlierButton.setBounds (keys.earlier);
+    if (laterButton.getBounds() != keys.later)
+        laterButton.setBounds (keys.later);
 }
 
 int ZovoView::handleAt (juce::Point<float> p) const
@@ -206,7 +236,7 @@ int ZovoView::handleAt (juce::Point<float> p) const
         const float x = xOf (mapping.toDisplay (grid->beats[(size_t) index]));
         if (x < plotLeft || x > right)
             continue;
-        if (barStart && view::tagUnderButton (x, earlierRight(), laterLeft()))
+        if (barStart && view::tagUnderButton (x, earlierSpan(), laterSpan()))
             continue;
         if (std::abs (x - p.x) < best)
         {
@@ -383,8 +413,7 @@ void ZovoView::mouseMagnify (const juce::MouseEvent& e, float scale)
 
 void ZovoView::resized()
 {
-    earlierButton.setBounds (26, 20, 56, 28);
-    laterButton.setBounds (getWidth() - 82, 20, 56, 28);
+    placeOneKeys();
 }
 
 juce::String ZovoView::getTooltip()

@@ -132,8 +132,10 @@ private:
     void hover (juce::Point<float> position);
     bool zoomAbout (double anchor, double factor);
     void panBy (double delta);
-    std::optional<float> earlierRight() const;
-    std::optional<float> laterLeft() const;
+    std::optional<juce::Range<float>> earlierSpan() const;
+    std::optional<juce::Range<float>> laterSpan() const;
+    /** THE 1 keys where oneKeys puts them for the 1 as now in view. */
+    void placeOneKeys();
 
     void paintLayer (juce::Graphics&) const;
     std::vector<double> layerKey (float scale) const;

@@ -1,6 +1,7 @@
 // The warp view inside the real main window, driven by made-up mouse and key events: what
 // each gesture does to the grid, the undo history, the player and the status line.
 #include "ui/main/MainComponent.h"
+#include "ui/warp/ViewRules.h"
 
 #include "analysis/Analysis.h"
 #include "services/Settings.h"
@@ -110,6 +111,10 @@ TEST_F (Editing, MarkerClickSeeksAndSnapsBack)
     const auto status = window().getStatusText();
     mouse.dragAndRelease (handle (6), handle (6) + juce::Point<float> (2.0f, 0.0f), 2);
     EXPECT_NEAR (window().getPlayer().position(), analysed.beats[6], 1.0 / rate);
+    // The readout under the view names the clicked beat, not the one before it.
+    window().timerCallback();
+    EXPECT_TRUE (tc::view::playheadText (window().getPlayer().grid, view().playhead).startsWith ("BAR 2   BEAT 3"))
+        << tc::view::playheadText (window().getPlayer().grid, view().playhead);
     EXPECT_EQ (grid().beats, analysed.beats);
     EXPECT_EQ (window().getStatusText(), status);
 
@@ -364,6 +369,26 @@ TEST_F (Editing, BadReportsChangeNothing)
     EXPECT_EQ (grid().beats, edited.beats);
     EXPECT_EQ (window().getPlayer().grid.beats, clicks.beats);
     EXPECT_EQ (window().getPlayer().grid.tempo, 124.0);
+}
+
+// With the 1 near the view's left edge, under where THE 1 EARLIER stands, that key steps
+// down out of the handle strip: the handle of bar 1 shows and can be grabbed, and the key
+// goes back once the 1 scrolls on.
+TEST_F (Editing, BarOneKeepsItsHandleAtTheLeftEdge)
+{
+    const double one = grid().beats[(size_t) grid().one];
+    const double pixel = (view().visibleEnd - view().visibleStart) / (view().getWidth() - 44.0);
+    view().setVisibleDisplayRange (one - 40.0 * pixel, one - 40.0 * pixel + (view().visibleEnd - view().visibleStart));
+    const auto at = handle (grid().one);
+    ASSERT_LT (at.x, 100.0f);
+    EXPECT_GT ((float) view().earlierButton.getY(), at.y + 12.0f);
+    EXPECT_EQ (view().handleAt (at), grid().one);
+    tc::test::SyntheticMouse mouse (view());
+    mouse.dragAndRelease (at, at + juce::Point<float> (10.0f, 0.0f), 2, juce::ModifierKeys::altModifier);
+    EXPECT_TRUE (window().getStatusText().startsWith ("Bar 1, beat 1: moved by hand")) << window().getStatusText();
+
+    view().setVisibleDisplayRange (one - 400.0 * pixel, one - 400.0 * pixel + (view().visibleEnd - view().visibleStart));
+    EXPECT_EQ (view().earlierButton.getY(), 20);
 }
 
 // THE 1 buttons move the 1 and undo takes it back; the range stays in ORIGINAL.

@@ -88,6 +88,10 @@ TEST_F (English, LocalTempoAndPlayheadText)
     EXPECT_EQ (view::playheadText (s, 5.2), "BAR 2   BEAT 3   //   120.00 BPM");
     EXPECT_EQ (view::playheadText (s, 1.6), "BAR 0   BEAT 4   //   120.00 BPM");  // before the 1
     EXPECT_EQ (view::playheadText (s, -1.0), "BAR -1   BEAT 3   //   120.00 BPM");
+    // A seek onto a beat that lands samples short of it reads that beat; a millisecond is
+    // still the beat before.
+    EXPECT_EQ (view::playheadText (s, 5.5 - 3.0 / 48000.0), "BAR 2   BEAT 4   //   120.00 BPM");
+    EXPECT_EQ (view::playheadText (s, 5.5 - 0.001), "BAR 2   BEAT 3   //   120.00 BPM");
 }
 
 // The red bars fade out with the morph: 0.97 still draws at alpha 7.
@@ -113,14 +117,38 @@ TEST (ViewRules, RedBarBeats)
 }
 
 // A bar tag that would run under a visible THE 1 button gets no handle and no tag: within
-// 18 px right of EARLIER's right edge or 42 px left of LATER's left edge.
+// 18 px right of EARLIER's right edge or 42 px left of LATER's left edge, wherever they stand.
 TEST (ViewRules, TagUnderButton)
 {
-    EXPECT_TRUE (view::tagUnderButton (99.9f, 82.0f, std::nullopt));
-    EXPECT_FALSE (view::tagUnderButton (100.0f, 82.0f, std::nullopt));
+    using Span = juce::Range<float>;
+    EXPECT_TRUE (view::tagUnderButton (99.9f, Span (26.0f, 82.0f), std::nullopt));
+    EXPECT_FALSE (view::tagUnderButton (100.0f, Span (26.0f, 82.0f), std::nullopt));
     EXPECT_FALSE (view::tagUnderButton (99.9f, std::nullopt, std::nullopt));
-    EXPECT_TRUE (view::tagUnderButton (858.1f, std::nullopt, 900.0f));
-    EXPECT_FALSE (view::tagUnderButton (858.0f, std::nullopt, 900.0f));
+    EXPECT_TRUE (view::tagUnderButton (858.1f, std::nullopt, Span (900.0f, 956.0f)));
+    EXPECT_FALSE (view::tagUnderButton (858.0f, std::nullopt, Span (900.0f, 956.0f)));
+    EXPECT_TRUE (view::tagUnderButton (130.0f, Span (102.0f, 158.0f), std::nullopt)); // a key elsewhere
+    EXPECT_FALSE (view::tagUnderButton (60.0f, Span (102.0f, 158.0f), std::nullopt));
+}
+
+// THE 1 keys stand at the strip's ends, and the one the tag of the 1 would run under steps
+// down out of the strip: the handle of bar 1 always shows, and no other tag hides.
+TEST (ViewRules, OneKeysMakeWayForBarOne)
+{
+    const struct
+    {
+        std::optional<float> one;
+        int earlierY, laterY;
+    } cases[] = {
+        { std::nullopt, 20, 20 }, { 400.0f, 20, 20 }, { 100.0f, 20, 20 }, { 856.0f, 20, 20 }, // clear of both
+        { 60.0f, 52, 20 },        { 22.0f, 52, 20 },  { 99.5f, 52, 20 },                       // under EARLIER
+        { 900.0f, 20, 52 },       { 856.5f, 20, 52 },                                          // under LATER
+    };
+    for (const auto& c : cases)
+    {
+        const auto keys = view::oneKeys (980, 48.0f, c.one);
+        EXPECT_EQ (keys.earlier, juce::Rectangle<int> (26, c.earlierY, 56, 28)) << (c.one ? *c.one : -1.0f);
+        EXPECT_EQ (keys.later, juce::Rectangle<int> (898, c.laterY, 56, 28)) << (c.one ? *c.one : -1.0f);
+    }
 }
 
 // Check spans are at least 2 px wide and cut at the plot's ends.

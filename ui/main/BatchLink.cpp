@@ -61,8 +61,18 @@ void BatchLink::createWindow()
     panel->onOpenTrack = [this] (const juce::File& file) {
         if (openFile)
             openFile (file);
-        if (auto* top = window.window.getTopLevelComponent())
+        // Once the double-click is over: the click itself raises the batch window (and a
+        // window manager raises it once more on the button's release), and a minimised main
+        // window would stay down.
+        juce::MessageManager::callAsync ([main = juce::Component::SafePointer<juce::Component> (&window.window)] {
+            auto* top = main != nullptr ? main->getTopLevelComponent() : nullptr;
+            if (top == nullptr)
+                return;
+            if (auto* w = dynamic_cast<juce::ResizableWindow*> (top))
+                w->setMinimised (false);
+            top->setVisible (true);
             top->toFront (true);
+        });
     };
     panel->onMarkerSpacing = [this] (MarkerSpacing spacing) {
         if (onMarkerSpacing)

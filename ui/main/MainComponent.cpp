@@ -55,6 +55,7 @@ MainComponent::MainComponent() : now ([] { return juce::Time::getMillisecondCoun
     wireChildren();
 
     setWantsKeyboardFocus (true);
+    refreshLaunchKeys();
     statusText = tr (emptyStatus);
     setSize (1180, 780);
     applyLanguage();
@@ -77,10 +78,7 @@ void MainComponent::wireChildren()
     track.onDragged = [this] { overview.repaint(); };
     track.takeOverEdits = [this] (Analysis& a) { batch->takeEditsInto (a); };
     sender->onLiveStateChanged = [this] { repaintArea (launchArea); };
-    saving->onBusyChanged = [this] {
-        saveLiveSetButton.setEnabled (! saving->isSaving());
-        exportAudioButton.setEnabled (! saving->isExporting());
-    };
+    saving->onBusyChanged = [this] { refreshLaunchKeys(); };
     batch->openFile = [this] (const juce::File& file) { openFile (file); };
     batch->onMarkerSpacing = [this] (MarkerSpacing spacing) { setMarkerSpacing (spacing); };
     batch->onWindowOpened = [this] { resized(); };
@@ -249,6 +247,14 @@ bool MainComponent::statusFits (const juce::String& text) const
     return tc::statusFits (text, statusBox (launchArea));
 }
 
+void MainComponent::refreshLaunchKeys()
+{
+    const auto keys = launchKeys (track.isOpen(), saving->isSaving(), saving->isExporting());
+    sendButton.setEnabled (keys.send);
+    saveLiveSetButton.setEnabled (keys.save);
+    exportAudioButton.setEnabled (keys.exportAudio);
+}
+
 bool MainComponent::hasAudioDevice() const
 {
     return deviceManager.getCurrentAudioDevice() != nullptr;
@@ -369,6 +375,7 @@ void MainComponent::clearTrack()
     overview.setVisible (false);
 
     refreshReadouts();
+    refreshLaunchKeys();
 
     setStatus (tr (emptyStatus), space::colours::dim);
     resized();

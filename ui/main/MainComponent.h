@@ -158,7 +158,7 @@ private:
     void trackShown (bool keepView);
     bool editing() const;
     void show (const std::optional<StatusLine>& status);
-    void refreshReadouts();
+    void refreshReadouts(), refreshLaunchKeys();
     void startMorph (double to);
     void setBlendKeepingCentre (double blend);
     WindowLayout currentLayout() const;

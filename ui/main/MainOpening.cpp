@@ -104,7 +104,10 @@ void MainComponent::openFile (const juce::File& file)
     // A FIFO or a device would block the reader for ever; a folder is for the batch.
     if (! platform::isRegularFile (file))
     {
-        setStatus (tr ("Tactora can't read this file."), space::colours::alert);
+        const auto* open = track.installed();
+        show (openFailure (file.getFileName(), tr ("Tactora can't read this file."),
+                           open != nullptr ? open->file.getFileName() : juce::String(),
+                           [this] (const juce::String& t) { return statusFits (t); }));
         return;
     }
 
@@ -141,10 +144,14 @@ void MainComponent::handOver (AnalysisResult result)
 {
     if (result.analysis == nullptr)
         return;
-    // A failure keeps the installed track, its player source and its view as they were.
+    // A failure keeps the installed track, its player source and its view as they were:
+    // the status names both files, as the title still shows the one that stays.
+    const auto name = result.analysis->file.getFileName();
+    const auto* before = track.installed();
+    const auto stays = before != nullptr ? before->file.getFileName() : juce::String();
     if (const auto installed = track.install (std::move (result)); installed.failed())
     {
-        setStatus (installed.getErrorMessage(), space::colours::alert);
+        show (openFailure (name, installed.getErrorMessage(), stays, [this] (const juce::String& t) { return statusFits (t); }));
         return;
     }
 
@@ -177,6 +184,7 @@ void MainComponent::handOver (AnalysisResult result)
         vocalNotice.toFront (false);
 
     refreshReadouts();
+    refreshLaunchKeys();
     showAnalysisStatus();
     resized();
     repaint();

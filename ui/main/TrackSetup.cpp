@@ -41,4 +41,22 @@ StatusLine analysisStatus (const Grid& grid)
              colours::gold };
 }
 
+StatusLine openFailure (const juce::String& fileName, const juce::String& error, const juce::String& stillOpen,
+                        const std::function<bool (const juce::String&)>& fits)
+{
+    juce::StringArray forms;
+    if (stillOpen.isNotEmpty())
+        forms.add (tr ("%1 didn't open: %2 %3 stays open.", fileName, error, stillOpen));
+    forms.add (tr ("%1 didn't open: %2", fileName, error));
+    for (const auto& form : forms)
+        if (! fits || fits (form))
+            return { form, space::colours::alert };
+    return { error, space::colours::alert };
+}
+
+LaunchKeys launchKeys (bool trackOpen, bool saving, bool exporting)
+{
+    return { trackOpen, trackOpen && ! saving, trackOpen && ! exporting };
+}
+
 } // namespace tc

@@ -526,3 +526,44 @@ TEST_F (BatchWindowTest, TheUpdateCheckRunsAtStart)
     store.setValue ("autoUpdateCheck", false);
     tc::updates::detail::setBaseForTesting ({});
 }
+
+namespace
+{
+// A double-click on a warped row, made through the batch window's peer as the system gives
+// it, opens the track and brings the main window in front of the batch window, with the
+// keyboard, once the click is over.
+TEST_F (BatchWindowTest, ADoubleClickBringsTheMainWindowForward)
+{
+    juce::DocumentWindow frame ("Tactora", juce::Colour (0xff111316), juce::DocumentWindow::allButtons, true);
+    frame.setContentNonOwned (main.get(), true);
+    frame.setVisible (true);
+    main->showBatch ({ groove (temp.file ("First.wav")), groove (temp.file ("Second.wav"), 110.0) }, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return allDone (panel()); }, warpWaitMs));
+    auto* batch = main->getBatchWindow();
+    ASSERT_NE (batch, nullptr);
+    batch->toFront (true);
+    settle (100);
+
+    auto& list = panel().list;
+    const auto row = list.getRowPosition (0, true).getCentre();
+    const auto at = batch->getLocalPoint (&list, row).toFloat();
+    auto* peer = batch->getPeer();
+    ASSERT_NE (peer, nullptr);
+    using Source = juce::MouseInputSource;
+    const auto t = juce::Time::currentTimeMillis();
+    for (const auto when : { t, t + 80 })
+    {
+        peer->handleMouseEvent (Source::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                Source::defaultPressure, Source::defaultOrientation, when);
+        peer->handleMouseEvent (Source::InputSourceType::mouse, at, {}, Source::defaultPressure, Source::defaultOrientation,
+                                when + 30);
+    }
+    EXPECT_TRUE (main->isAnalysing());
+    settle (200);
+    auto& desktop = juce::Desktop::getInstance();
+    EXPECT_EQ (desktop.getComponent (desktop.getNumComponents() - 1), &frame);
+    EXPECT_TRUE (frame.isVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isAnalysing(); }, warpWaitMs));
+    frame.setContentNonOwned (nullptr, false);
+}
+} // namespace

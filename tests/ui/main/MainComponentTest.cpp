@@ -160,7 +160,14 @@ TEST (MainComponent, BadInputKeepsTheTrack)
     {
         w.drop (c.file);
         ASSERT_TRUE (pumpUntil ([&] { return ! main.isAnalysing(); }, 60000)) << c.file.getFileName();
-        EXPECT_EQ (main.getStatusText(), tc::tr (c.text)) << c.file.getFileName();
+        // It says why, and, where the line has room, which file and which track stays open.
+        const auto& status = main.getStatusText();
+        EXPECT_TRUE (status.contains (tc::tr (c.text))) << status;
+        EXPECT_TRUE (status == tc::tr (c.text) || main.statusFits (status)) << status;
+        if (juce::String (c.text) == "Tactora can't read this file.")
+        {
+            EXPECT_EQ (status, c.file.getFileName() + " didn't open: Tactora can't read this file. groove.wav stays open.");
+        }
         EXPECT_EQ (main.getStatusColour(), colours::alert) << c.file.getFileName();
         ASSERT_NE (main.installedAnalysis(), nullptr);
         EXPECT_EQ (main.installedAnalysis()->file, groove) << c.file.getFileName();
@@ -378,7 +385,8 @@ TEST (MainComponent, SpeechStaysOriginal)
     noReader.reader.reset();
     main.handOver (std::move (noReader));
     EXPECT_EQ (main.installedAnalysis()->grid.kind, tc::Grid::speech);
-    EXPECT_EQ (main.getStatusText(), "Tactora can't read this file.");
+    EXPECT_EQ (main.getStatusText(), file.getFileName() + " didn't open: Tactora can't read this file. " + file.getFileName()
+                                         + " stays open.");
     EXPECT_EQ (main.getStatusColour(), colours::alert);
 }
 

@@ -102,10 +102,16 @@ TEST_F (Controls, KeysFollowTheTrackAndClearTakesItOut)
         EXPECT_TRUE (shown (caption)) << caption;
     for (const auto* caption : { "-", "+", "FIT", "CLEAR", "NEXT", "BEAT", "4/4", "BATCH" })
         EXPECT_FALSE (shown (caption)) << caption;
+    // The three launch keys show, but look and act pressed only with a track to send.
+    const char* launchKeys[] = { "SEND TO ABLETON", "SAVE LIVE SET", "EXPORT AUDIO" };
+    for (const auto* caption : launchKeys)
+        EXPECT_FALSE (key (caption)->isEnabled()) << caption;
 
     install (waltz);
     for (const auto* caption : trackKeys)
         EXPECT_TRUE (shown (caption)) << caption;
+    for (const auto* caption : launchKeys)
+        EXPECT_TRUE (key (caption)->isEnabled()) << caption;
     EXPECT_FALSE (shown ("BATCH"));
 
     // The meter key switches and its caption follows; the switch is one undo step.
@@ -136,6 +142,8 @@ TEST_F (Controls, KeysFollowTheTrackAndClearTakesItOut)
         EXPECT_EQ (row.value, "-"); // FLIGHT DATA forgets the track too
     for (const auto* caption : trackKeys)
         EXPECT_FALSE (shown (caption)) << caption;
+    for (const auto* caption : launchKeys)
+        EXPECT_FALSE (key (caption)->isEnabled()) << caption;
     ASSERT_NE (key ("4/4"), nullptr); // the caption for no grid, hidden
     EXPECT_FALSE (key ("4/4")->isVisible());
     EXPECT_EQ (file.getSize(), size);

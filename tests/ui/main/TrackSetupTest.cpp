@@ -79,4 +79,45 @@ TEST (TrackSetup, AnalysisStatus)
     tc::setCurrentLanguage (0);
 }
 
+// The launch keys need a track; a running save or export holds its own key.
+TEST (TrackSetup, LaunchKeys)
+{
+    const struct
+    {
+        bool open, saving, exporting;
+        tc::LaunchKeys keys;
+    } cases[] = {
+        { false, false, false, { false, false, false } }, { false, true, true, { false, false, false } },
+        { true, false, false, { true, true, true } },     { true, true, false, { true, false, true } },
+        { true, false, true, { true, true, false } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tc::launchKeys (c.open, c.saving, c.exporting), c.keys) << c.open << c.saving << c.exporting;
+}
+
+// A file that didn't open is named, and so is the track that stays, as far as the line
+// has room.
+TEST (TrackSetup, OpenFailure)
+{
+    tc::setCurrentLanguage (0);
+    const juce::String error = "Tactora can't read this file.";
+    const struct
+    {
+        const char* stays;
+        int room; // characters that fit
+        const char* text;
+    } cases[] = {
+        { "a.wav", 200, "b.mp3 didn't open: Tactora can't read this file. a.wav stays open." },
+        { "a.wav", 60, "b.mp3 didn't open: Tactora can't read this file." },
+        { "", 200, "b.mp3 didn't open: Tactora can't read this file." },
+        { "a.wav", 20, "Tactora can't read this file." },
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = tc::openFailure ("b.mp3", error, c.stays, [&] (const juce::String& t) { return t.length() <= c.room; });
+        EXPECT_EQ (s.text, c.text) << c.room;
+        EXPECT_EQ (s.colour, colours::alert);
+    }
+}
+
 } // namespace

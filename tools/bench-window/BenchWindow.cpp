@@ -2,8 +2,10 @@
 //  - the hand-over's time on the message thread for a 10-minute track, as WAV and as .m4a,
 //    beside the time opening the player's reader takes, which the worker now spends instead;
 //  - the longest stretch between two of the analysis worker's stop checks on a 30-minute
-//    track, against the 10 s the window waits for it when it closes.
-// tactora-bench-window [--minutes M] [--long L] [--runs N]
+//    track, against the 10 s the window waits for it when it closes;
+//  - with --idle S alone: the window on screen at rest for S seconds each, empty, with a
+//    track paused, and playing: the CPU its message thread and the whole process take.
+// tactora-bench-window [--minutes M] [--long L] [--runs N] | --idle S
 #include "analysis/audio/AudioFormats.h"
 #include "services/Settings.h"
 #include "support/AudioFiles.h"
@@ -11,8 +13,13 @@
 #include "tools/common/Measure.h"
 #include "tools/common/WindowBench.h"
 #include "ui/main/AnalysisJob.h"
+#include "support/TrackResults.h"
+#include "support/WindowManagerAtoms.h"
+#include "support/Grids.h"
 #include "ui/main/MainComponent.h"
 #include "ui/wave/WaveBands.h"
+
+#include <sys/resource.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -123,6 +130,46 @@ void handOverTimes (const juce::File& file, int runs)
                  file.getFileExtension().toRawUTF8(), 1000 * h.median, 1000 * h.min, 1000 * h.max, 1000 * o.median,
                  1000 * o.min, 1000 * o.max, o.median / std::max (h.median, 1e-9));
 }
+double cpuSeconds (int who)
+{
+    rusage u {};
+    getrusage (who, &u);
+    return (double) u.ru_utime.tv_sec + (double) u.ru_stime.tv_sec + 1e-6 * ((double) u.ru_utime.tv_usec + (double) u.ru_stime.tv_usec);
+}
+
+/** The message thread's and the process's CPU, in % of one core, over `seconds` of the
+    message loop, once what the last change set going (a morph takes 1.4 s) has settled. */
+void idleFigures (const char* state, tc::MainComponent& main, double seconds)
+{
+    main.repaint();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2500);
+    const double thread0 = cpuSeconds (RUSAGE_THREAD), process0 = cpuSeconds (RUSAGE_SELF);
+    const auto t0 = Clock::now();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (1000 * seconds));
+    const double wall = std::chrono::duration<double> (Clock::now() - t0).count();
+    std::printf ("%-22s message thread %5.1f %% of a core, whole process %5.1f %%\n", state,
+                 100.0 * (cpuSeconds (RUSAGE_THREAD) - thread0) / wall, 100.0 * (cpuSeconds (RUSAGE_SELF) - process0) / wall);
+}
+
+int idle (const juce::File& dir, double seconds)
+{
+    juce::DocumentWindow window ("Tactora", juce::Colour (0xff111316), juce::DocumentWindow::allButtons, true);
+    auto* main = new tc::MainComponent();
+    window.setContentOwned (main, true);
+    window.setVisible (true);
+
+    std::printf ("the window at rest, %.0f s each (1180 x 780):\n", seconds);
+    idleFigures ("no track", *main, seconds);
+    const auto file = dir.getChildFile ("idle.wav");
+    if (! writeTrack (file, 120.0))
+        return 1;
+    main->handOver (tc::test::resultFor (file, tc::test::steadyGrid (124.0, 240, 0.25)));
+    idleFigures ("a track, paused", *main, seconds);
+    main->togglePlay();
+    idleFigures ("a track, playing", *main, seconds);
+    main->togglePlay();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -134,7 +181,14 @@ int main (int argc, char** argv)
 
     const juce::TemporaryFile folder ("tactora-bench-window");
     const auto dir = tc::bench::settingsInside (folder);
+    tc::test::WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI gui;
+    if (const double idleSeconds = tc::bench::option (argc, argv, "--idle", 0.0); idleSeconds > 0.0)
+    {
+        const int code = idle (dir, idleSeconds);
+        dir.deleteRecursively();
+        return code;
+    }
 
     std::printf ("hand-over of a %.0f-minute track, %d runs each:\n", minutes, runs);
     for (const char* ext : { "wav", "m4a" })

@@ -10,6 +10,7 @@
 #include "ui/main/OpenTrack.h"
 #include "ui/main/Readouts.h"
 #include "ui/main/SaveAndExport.h"
+#include "ui/main/TimerRepaints.h"
 #include "ui/main/WindowAccess.h"
 #include "ui/main/WindowBoxes.h"
 #include "ui/notices/Hyperspace.h"
@@ -98,11 +99,9 @@ public:
     void applyGrid (const Grid& grid) { track.applyGrid (grid); }
     void undoOrRedo (bool redo);
     void markerMoved (int index, double seconds, ZovoView::MovePhase phase, bool freely);
-    void shiftOne (int direction);
-    void showMarkerMenu (int index);
+    void shiftOne (int direction), showMarkerMenu (int index);
     void putBack (int index), takeOneOut (int index), setOneHere (int index), toggleMeter();
-    /** Chooses the warp-marker spacing for Live, remembers it ("markers") and says what it
-        gives for the open track. */
+    /** Chooses the marker spacing for Live, remembers it ("markers") and says what it gives. */
     void setMarkerSpacing (MarkerSpacing spacing);
     void showMarkersMenu();
     /** NEXT: seeks to the next spot to check and shows it. */
@@ -154,18 +153,16 @@ public:
     bool isQuitQuestionOpen() const noexcept { return batch != nullptr && batch->isQuitQuestionOpen(); }
 
 private:
-    void wireChildren();
-    void trackShown (bool keepView);
+    void wireChildren(), trackShown (bool keepView);
     bool editing() const;
     void show (const std::optional<StatusLine>& status);
     void refreshReadouts(), refreshLaunchKeys();
-    void startMorph (double to);
-    void setBlendKeepingCentre (double blend);
+    void startMorph (double to), setBlendKeepingCentre (double blend);
     WindowLayout currentLayout() const;
     void repaintArea (juce::Rectangle<float> area);
-    void paintBackground (juce::Graphics&), paintHeader (juce::Graphics&), paintEmptyScreen (juce::Graphics&);
-    void paintBay (juce::Graphics&), paintPlayingRings (juce::Graphics&), paintMusicLabel (juce::Graphics&);
-    void paintFlightData (juce::Graphics&), paintZovoDrive (juce::Graphics&);
+    void paintHeader (juce::Graphics&), paintEmptyScreen (juce::Graphics&), paintBay (juce::Graphics&);
+    void paintPlayingRings (juce::Graphics&), paintMusicLabel (juce::Graphics&), paintFlightData (juce::Graphics&);
+    void paintZovoDrive (juce::Graphics&);
 
     space::LookAndFeel lookAndFeel;
 
@@ -224,6 +221,7 @@ private:
     juce::String statusText;
     juce::Colour statusColour { 0xFF8F939A };
 
+    TickShown shownAtLastTick; // the timer repaints only what changed since its last tick
     // The morph: blend moves from morphFrom to morphTo, starting at morphStart (ms of now()).
     double morphTo = 1.0, morphStart = 0.0, morphFrom = 0.0;
     double animTime = 0.0;

@@ -4,13 +4,33 @@
 #include "analysis/Analysis.h"
 #include "text/Translations.h"
 #include "space/Colours.h"
+#include "space/Fonts.h"
+#include "text/LocaleFreeNumbers.h"
 #include "ui/main/ViewMotion.h"
 #include "ui/main/WindowLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tc
 {
+namespace
+{
+// The wider of the empty screen's two lines, measured again only when the language changes.
+float coreTextWidth()
+{
+    static int language = -1;
+    static float width = 0.0f;
+    if (language != currentLanguage())
+    {
+        language = currentLanguage();
+        width = std::max (space::textWidth (space::font (22.0f), tr ("DROP A TRACK OR ACAPELLA INTO THE ZOVO CORE")),
+                          space::textWidth (space::font (14.0f),
+                                            tr ("or click to open a file  -  a folder or several: BATCH  -  WAV  AIFF  FLAC  MP3")));
+    }
+    return width;
+}
+} // namespace
 
 WindowLayout MainComponent::currentLayout() const
 {
@@ -111,9 +131,38 @@ void MainComponent::timerCallback()
         hyperspace.stage = tr (analysisJob->stage());
     }
 
+    // Only what changed since the last tick is repainted.
+    TickShown shown;
+    shown.track = track.isOpen();
+    shown.playing = player.transport.isPlaying();
+    shown.time = timeText (shown.track ? player.position() : 0.0);
+    shown.liveState = getLiveState();
+    shown.placement = LiveSender::placement();
+    const auto finishTick = [this, &shown] {
+        const auto r = tickRepaints (shownAtLastTick, shown);
+        if (r.zovoDrive)
+        {
+            repaintArea (zovoDriveArea);
+            if (shown.playing || shownAtLastTick.playing)
+                repaintArea (playingRings (playButton.getBounds()));
+        }
+        if (r.overview)
+            overview.repaint();
+        if (r.launch)
+            repaintArea (launchArea);
+        shownAtLastTick = shown;
+    };
+
     if (! track.isOpen())
     {
-        repaintArea (screenArea);
+        // The pulsing core, and nothing else of the empty screen.
+        if (! hyperspace.isVisible())
+        {
+            const auto [rings, lines] = coreRepaint (screenArea, coreTextWidth());
+            repaintArea (rings);
+            repaintArea (lines);
+        }
+        finishTick();
         return;
     }
 
@@ -136,14 +185,15 @@ void MainComponent::timerCallback()
     if (playing)
         if (const auto range = followPlayhead (view.mapping.toDisplay (p), view.visibleStart, view.visibleEnd))
             view.setVisibleDisplayRange (range->first, range->second);
-    overview.repaint();
+    shown.overviewPlayhead = p;
+    shown.visibleStart = view.visibleStart;
+    shown.visibleEnd = view.visibleEnd;
 
     const auto caption = playing ? tr ("PAUSE") : tr ("PLAY");
     if (playButton.getButtonText() != caption)
         playButton.setButtonText (caption);
 
-    repaintArea (zovoDriveArea);
-    repaintArea (launchArea);
+    finishTick();
 }
 
 } // namespace tc

@@ -8,6 +8,7 @@
 #include "space/Fonts.h"
 #include "text/Translations.h"
 #include "ui/main/LaunchPanel.h"
+#include "ui/main/TimerRepaints.h"
 #include "ui/common/StatusLine.h"
 #include "ui/main/WindowLayout.h"
 
@@ -119,14 +120,28 @@ void MainComponent::paint (juce::Graphics& g)
         backgroundCache = renderBackground (getWidth(), getHeight());
     g.drawImageAt (backgroundCache, 0, 0);
 
-    paintHeader (g);
-    paintEmptyScreen (g);
-    paintBay (g);
-    paintPlayingRings (g);
-    paintFlightData (g);
-    paintZovoDrive (g);
-    drawLaunch (g, launchArea, sendButton.getBounds(), getLiveState(), LiveSender::placement());
-    drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
+    // The timer repaints a panel or the core at a time: what lies outside that is left alone.
+    const auto clip = g.getClipBounds().toFloat();
+    const float w = (float) getWidth(), railsBottom = bayArea.getY() + 30.0f;
+    using Area = juce::Rectangle<float>;
+    if (clip.intersects (headerArea))
+        paintHeader (g);
+    if (clip.intersects (screenArea))
+        paintEmptyScreen (g);
+    if (clip.intersects (bayArea) || clip.intersects (Area (0.0f, 0.0f, w, 7.0f))
+        || clip.intersects (Area (0.0f, 0.0f, 9.0f, railsBottom)) || clip.intersects (Area (w - 9.0f, 0.0f, 9.0f, railsBottom)))
+        paintBay (g);
+    if (clip.intersects (zovoDriveArea) || clip.intersects (playingRings (playButton.getBounds())))
+        paintPlayingRings (g);
+    if (clip.intersects (zovoDriveArea))
+        paintZovoDrive (g);
+    if (clip.intersects (flightDataArea))
+        paintFlightData (g);
+    if (clip.intersects (launchArea))
+    {
+        drawLaunch (g, launchArea, sendButton.getBounds(), getLiveState(), LiveSender::placement());
+        drawStatus (g, { statusText, statusColour }, statusBox (launchArea));
+    }
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
@@ -178,12 +193,10 @@ void MainComponent::paintEmptyScreen (juce::Graphics& g)
     if (hyperspace.isVisible())
         return;
 
-    // The core and its two lines below it need 2 (r + 5) + 104 px. A short screen (the
-    // smallest window's is 218 px) gets a smaller core, moved up, so both lines stay on it.
-    const float base = std::clamp ((screenArea.getHeight() - 110.0f) / 2.0f - 5.0f, 24.0f, 64.0f);
-    const juce::Point<float> c (screenArea.getCentreX(), std::min (screenArea.getCentreY() - 24.0f,
-                                                                  screenArea.getBottom() - 90.0f - (base + 5.0f)));
-    const float r = base + 5.0f * (float) std::sin (2.2 * animTime);
+    // The core and its two lines below it need 2 (r + 5) + 104 px.
+    const auto core = emptyCore (screenArea);
+    const auto c = core.centre;
+    const float r = core.base + 5.0f * (float) std::sin (2.2 * animTime);
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (screenArea.toNearestInt());
     for (int i = 0; i < 6; ++i)

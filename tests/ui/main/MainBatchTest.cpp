@@ -559,9 +559,14 @@ TEST_F (BatchWindowTest, ADoubleClickBringsTheMainWindowForward)
                                 when + 30);
     }
     EXPECT_TRUE (main->isAnalysing());
-    settle (200);
     auto& desktop = juce::Desktop::getInstance();
-    EXPECT_EQ (desktop.getComponent (desktop.getNumComponents() - 1), &frame);
+    const auto place = [&desktop] (juce::Component* c) {
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent (i) == c)
+                return i;
+        return -1;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return place (&frame) > place (batch); }, 2000)) << "the batch window stays in front";
     EXPECT_TRUE (frame.isVisible());
     ASSERT_TRUE (pumpUntil ([&] { return ! main->isAnalysing(); }, warpWaitMs));
     frame.setContentNonOwned (nullptr, false);

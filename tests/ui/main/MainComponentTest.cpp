@@ -5,6 +5,7 @@
 #include "analysis/audio/AudioFormats.h"
 #include "services/Settings.h"
 #include "space/Colours.h"
+#include "space/Fonts.h"
 #include "text/Translations.h"
 #include "support/AudioFiles.h"
 #include "support/Synthetic.h"
@@ -12,7 +13,9 @@
 #include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 #include "ui/main/AnalysisJob.h"
+#include "ui/main/TimerRepaints.h"
 #include "ui/main/TrackSetup.h"
+#include "ui/main/WindowLayout.h"
 #include "ui/wave/WaveBands.h"
 
 #include <gtest/gtest.h>
@@ -256,17 +259,17 @@ TEST (MainComponent, SpaceWithoutASoundCard)
 
     space();
     EXPECT_TRUE (player.transport.isPlaying());
-    EXPECT_NE (button (main, "PAUSE"), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return button (main, "PAUSE") != nullptr; }, 2000)); // at the timer's next tick
     EXPECT_EQ (main.getStatusText(),
                "No audio output is open: nothing can be heard, but the playhead and the metronome run as if it played.");
     EXPECT_EQ (main.getStatusColour(), colours::gold);
     pumpUntil ([] { return false; }, 700);
     EXPECT_GT (player.position(), 0.4);
-    EXPECT_NEAR (main.getView().playhead, player.position(), 0.1);
+    EXPECT_NEAR (main.getView().playhead, player.position(), 0.25); // as of the timer's last tick
 
     space();
     EXPECT_FALSE (player.transport.isPlaying());
-    EXPECT_NE (button (main, "PLAY"), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return button (main, "PLAY") != nullptr; }, 2000));
     const double paused = player.position();
     pumpUntil ([] { return false; }, 200);
     EXPECT_EQ (player.position(), paused);
@@ -526,6 +529,40 @@ TEST (MainComponent, OpenChoosesAFolder)
         EXPECT_TRUE (pumpUntil ([&] { return main.getBatchPanel() != nullptr && main.getBatchPanel()->trackCount() == 2; }, 10000))
             << main.getStatusText();
     }
+}
+
+// The empty screen's pulse changes only pixels of what the timer repaints for it: ticks
+// later, the window differs from before only inside the core's two areas.
+TEST (MainComponent, TheEmptyScreenPulsesWhereItRepaints)
+{
+    Window w;
+    auto& main = *w.main;
+    const auto snapshot = [&] {
+        juce::Image image (juce::Image::ARGB, main.getWidth(), main.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        main.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto before = snapshot();
+    for (int tick = 0; tick < 20; ++tick)
+        main.timerCallback();
+    const auto after = snapshot();
+    const auto layout = tc::windowLayout ((float) main.getWidth(), (float) main.getHeight(), false);
+    const float widest = std::max (tc::space::textWidth (tc::space::font (22.0f), tc::tr ("DROP A TRACK OR ACAPELLA INTO THE ZOVO CORE")),
+                                   tc::space::textWidth (tc::space::font (14.0f),
+                                                         tc::tr ("or click to open a file  -  a folder or several: BATCH  -  WAV  "
+                                                                 "AIFF  FLAC  MP3")));
+    const auto [rings, lines] = tc::coreRepaint (layout.screen, widest);
+    int changed = 0;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            {
+                ++changed;
+                const juce::Point<float> p ((float) x + 0.5f, (float) y + 0.5f);
+                ASSERT_TRUE (rings.expanded (1.0f).contains (p) || lines.expanded (1.0f).contains (p)) << x << ", " << y;
+            }
+    EXPECT_GT (changed, 0);
 }
 
 TEST (MainComponent, LanguageChangesCaptionsAndStatus)

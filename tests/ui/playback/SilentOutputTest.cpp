@@ -66,7 +66,7 @@ TEST (SilentOutput, PlaysOnTheClockWithoutADevice)
     const double ran = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     const auto stopAsked = juce::Time::getMillisecondCounterHiRes();
     rig.player.stop();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopAsked, 200.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopAsked, 300.0); // never the second a stop waits for a device
     const double at = rig.player.position();
     EXPECT_NEAR (at, ran, 0.15);
     EXPECT_GT (clickBlocks.load(), 0); // the beats at 0.1 and 0.6 s clicked

@@ -14,7 +14,7 @@ const TranslationRow rows[] = {
     { "WARPED", "WARPEADO", "已变速", "ワープ済み" },
     { "PLAY", "PLAY", "播放", "再生" },
     { "PAUSE", "PAUSA", "暂停", "一時停止" },
-    { "FIT", "TODO", "全览", "全体表示" },
+    { "FIT", "TODO", "全览", "全体" },
     { "CLEAR", "QUITAR", "清除", "クリア" },
     { "METRONOME", "METRÓNOMO", "节拍器", "メトロノーム" },
     { "MUSIC", "MÚSICA", "音乐", "音楽" },
